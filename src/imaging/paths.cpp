@@ -1,0 +1,18 @@
+#include "imaging/paths.h"
+
+#include <cstdlib>
+
+namespace mien {
+
+std::filesystem::path dataRoot() {
+    if (const char* root = std::getenv("MIEN_DRIVE_D"); root && *root) return root;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / ".local/share/mien/D";
+}
+
+std::filesystem::path MaskFramePath() { return dataRoot() / "zelqora" / "3.bmp"; }
+std::filesystem::path GrowTemplatePath() { return dataRoot() / "zelqora" / "1.bmp"; }
+std::filesystem::path GrowResultPath() { return dataRoot() / "zelqora" / "2.bmp"; }
+std::filesystem::path ComponentDir() { return dataRoot() / "eyebrow100"; }
+
+}  // namespace mien

@@ -1,0 +1,47 @@
+#include "imaging/workspace.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mien {
+
+Grid::Grid(int columns, int rows)
+    : columns_(columns), rows_(rows), cells_(std::size_t(columns) * rows, 0) {}
+
+void Grid::ensure(int columns, int rows) {
+    if (columns <= columns_ && rows <= rows_) return;
+    const int newColumns = std::max(columns, columns_);
+    const int newRows = std::max(rows, rows_);
+    std::vector<std::int32_t> grown(std::size_t(newColumns) * newRows, 0);
+    for (int x = 0; x < columns_; ++x)
+        std::memcpy(grown.data() + std::size_t(x) * newRows, column(x), sizeof(std::int32_t) * rows_);
+    cells_ = std::move(grown);
+    columns_ = newColumns;
+    rows_ = newRows;
+}
+
+std::int32_t Grid::valueOr0(int x, int y) const {
+    if (x < 0 || y < 0 || x >= columns_ || y >= rows_) return 0;
+    return at(x, y);
+}
+
+void Workspace::addLandmark(int x, int y) {
+    const auto grow = [](auto& list, std::int32_t index) {
+        if (std::size_t(index) >= list.size()) list.resize(std::size_t(index) * 2 + 1);
+    };
+    grow(LandmarkX, LandmarkCount);
+    grow(LandmarkY, LandmarkCount);
+    grow(BezierPoints, BezierCount);
+    LandmarkX[LandmarkCount] = x;
+    LandmarkY[LandmarkCount] = y;
+    BezierPoints[BezierCount] = TPoint{x, y};
+    ++LandmarkCount;
+    ++BezierCount;
+}
+
+Workspace& workspace() {
+    static Workspace instance;
+    return instance;
+}
+
+}  // namespace mien

@@ -1,0 +1,86 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "raster/color.h"
+
+namespace mien {
+
+class Canvas;
+
+enum class BrushStyle { Solid, Clear };
+
+struct Pen {
+    TColor color = clBlack;
+    int width = 1;
+};
+
+struct Brush {
+    TColor color = clWhite;
+    BrushStyle style = BrushStyle::Solid;
+};
+
+// Drawing state that lives with one bitmap's canvas for the bitmap's whole life.
+struct CanvasState {
+    Pen pen;
+    Brush brush;
+    TPoint penPos;
+};
+
+// Largest picture the program will hold; files that declare more are refused before any
+// memory is reserved.
+inline constexpr int kMaxBitmapSide = 32768;
+inline constexpr std::int64_t kMaxBitmapPixels = 100'000'000;
+
+// A 24-bit bitmap: rows of blue, green, red bytes, each row padded to 4 bytes, row 0 at top.
+class Bitmap {
+public:
+    Bitmap() = default;
+    Bitmap(int width, int height);  // all white
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return width_ <= 0 || height_ <= 0; }
+    std::size_t stride() const { return stride_; }
+
+    // Resizing keeps the pixels of the common area; new pixels are white.
+    void setWidth(int width) { setSize(width, height_); }
+    void setHeight(int height) { setSize(width_, height); }
+    void setSize(int width, int height);
+
+    // Row access: "Scan line index out of range" outside 0 .. height-1.
+    std::uint8_t* scanLine(int row);
+    const std::uint8_t* scanLine(int row) const;
+    // Unchecked row pointer for loops that already hold valid bounds.
+    std::uint8_t* row(int y) { return pixels_.data() + std::size_t(y) * stride_; }
+    const std::uint8_t* row(int y) const { return pixels_.data() + std::size_t(y) * stride_; }
+
+    // Canvas pixel read and write with the out-of-range rules.
+    TColor pixel(int x, int y) const;
+    void setPixel(int x, int y, TColor color);
+
+    bool transparent = false;
+    // Bottom-left pixel unless set; white for an empty bitmap.
+    TColor transparentColor() const;
+
+    CanvasState& canvasState() { return state_; }
+    Canvas canvas();
+
+    // Assign: an independent copy of size, pixels and transparency; the copy's canvas starts
+    // with the defaults.
+    Bitmap copy() const;
+
+    friend bool samePixels(const Bitmap& a, const Bitmap& b);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::size_t stride_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    CanvasState state_;
+};
+
+bool samePixels(const Bitmap& a, const Bitmap& b);
+
+}  // namespace mien

@@ -1,0 +1,14 @@
+#include "raster/failure.h"
+
+namespace mien::msg {
+
+std::string unknownExtension(const std::string& ext) {
+    return "Unknown picture file extension (." + ext + ")";
+}
+std::string cannotOpen(const std::string& fileName) { return "Cannot open file " + fileName; }
+std::string cannotCreate(const std::string& fileName) { return "Cannot create file " + fileName; }
+std::string notValidInteger(const std::string& text) {
+    return "'" + text + "' is not a valid integer value";
+}
+
+}  // namespace mien::msg

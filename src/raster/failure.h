@@ -1,0 +1,27 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace mien {
+
+// A failure that a command does not catch; its message goes to the error message box.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Message texts of the platform layer, shared so that every reporter spells them alike.
+namespace msg {
+std::string unknownExtension(const std::string& ext);   // "Unknown picture file extension (.%s)"
+std::string cannotOpen(const std::string& fileName);      // "Cannot open file %s"
+std::string cannotCreate(const std::string& fileName);    // "Cannot create file %s"
+std::string notValidInteger(const std::string& text);     // "'%s' is not a valid integer value"
+inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
+inline constexpr const char* kIconNotValid = "Icon image is not valid";
+inline constexpr const char* kMetafileNotValid = "Metafile is not valid";
+inline constexpr const char* kScanLineOutOfRange = "Scan line index out of range";
+inline constexpr const char* kCanOnlyModifyBitmap = "Can only modify an image if it contains a bitmap";
+inline constexpr const char* kInvalidedParameter = "Invalided parameter";
+}  // namespace msg
+
+}  // namespace mien

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "raster/picture.h"
+
+namespace mien {
+
+// Load picture by extension (wmf, emf, ico, bmp, any letter case). Failures: "Unknown picture
+// file extension (.%s)", "Cannot open file %s", the kind's "... is not valid". The picture keeps
+// what it held on every failure.
+void loadPicture(Picture& picture, const std::string& fileName);
+
+// Save picture in its own kind whatever the extension; a bitmap as a 24-bit BMP. Nothing is
+// written for an empty picture; an empty bitmap leaves a 0-byte file. Written beside the target
+// and renamed over it when complete; "Cannot create file %s" on failure.
+void savePicture(const Picture& picture, const std::string& fileName);
+
+// Reads a whole file, refusing directories, FIFOs and other non-regular files and anything over
+// maxBytes; "Cannot open file %s" when it cannot be read.
+std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t maxBytes);
+
+// Writes a file through a temporary beside it, renamed over the target when complete;
+// "Cannot create file %s" on any failure, with the previous file left as it was.
+void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes);
+
+// BMP decoding of every depth and compression that real files use, converted to 24 bits;
+// "Bitmap image is not valid" for anything malformed, before any large allocation.
+Bitmap decodeBmp(const std::uint8_t* data, std::size_t size);
+// 24-bit BMP: 54-byte header, rows bottom-up, padded to 4 bytes. Empty bitmap: no bytes.
+std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap);
+
+Icon decodeIcon(const std::uint8_t* data, std::size_t size);          // "Icon image is not valid"
+Metafile decodeMetafile(const std::uint8_t* data, std::size_t size, bool enhanced);  // "Metafile is not valid"
+
+}  // namespace mien
