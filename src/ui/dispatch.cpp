@@ -45,6 +45,8 @@ ErrorReporter* setErrorReporter(ErrorReporter* newReporter) {
     return previous;
 }
 
+void reportFailure(const QString& message) { reporter().showError(errorBoxText(message)); }
+
 void dispatch(const std::function<void()>& handler) {
     try {
         handler();

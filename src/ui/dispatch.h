@@ -27,4 +27,7 @@ ErrorReporter* setErrorReporter(ErrorReporter* reporter);
 // and the caller goes on. Afterwards every pane takes its model's size and repaints.
 void dispatch(const std::function<void()>& handler);
 
+// Shows a failure that a handler caught and went on from, with the same "." rule.
+void reportFailure(const QString& message);
+
 }  // namespace mien::ui
