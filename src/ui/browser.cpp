@@ -1,0 +1,224 @@
+#include "ui/browser.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QGroupBox>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include "imaging/paths.h"
+#include "imaging/thumbnail.h"
+#include "raster/picture_io.h"
+#include "ui/dispatch.h"
+#include "ui/forms.h"
+#include "ui/pane_widget.h"
+
+namespace fs = std::filesystem;
+
+namespace mien::ui {
+
+namespace {
+
+constexpr int kFileNameRole = Qt::UserRole;
+constexpr int kImageIndexRole = Qt::UserRole + 1;
+
+// The part from the last dot, dot included, in upper case; empty without a dot.
+std::string upperExtension(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return {};
+    std::string extension = name.substr(dot);
+    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+bool isListedExtension(const std::string& extension) {
+    static const std::array<std::string, 4> listed{".BMP", ".JPG", ".JPEG", ".GIF"};
+    return std::find(listed.begin(), listed.end(), extension) != listed.end();
+}
+
+// The current directory's entries in name order.
+std::vector<fs::directory_entry> sortedEntries() {
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(".", error), end; !error && it != end; it.increment(error))
+        entries.push_back(*it);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    return entries;
+}
+
+// Hourglass pointer and a frozen list for the length of a scan, restored however it ends.
+class ScanBracket {
+public:
+    explicit ScanBracket(QWidget* list) : list_(list) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        list_->setUpdatesEnabled(false);
+    }
+    ~ScanBracket() {
+        list_->setUpdatesEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    ScanBracket(const ScanBracket&) = delete;
+    ScanBracket& operator=(const ScanBracket&) = delete;
+
+private:
+    QWidget* list_;
+};
+
+}  // namespace
+
+ComponentList::ComponentList(QSize tileSize, bool dragSource, QWidget* parent) : QListWidget(parent) {
+    setObjectName(QStringLiteral("ListView1"));
+    setViewMode(QListView::IconMode);
+    setIconSize(tileSize);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setWordWrap(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setAcceptDrops(false);
+    setDragEnabled(dragSource);
+    setDragDropMode(dragSource ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+}
+
+std::string ComponentList::fileNameOf(const QListWidgetItem& item) {
+    return item.data(kFileNameRole).toByteArray().toStdString();
+}
+
+int ComponentList::imageIndexOf(const QListWidgetItem& item) { return item.data(kImageIndexRole).toInt(); }
+
+QListWidgetItem* ComponentList::appendComponent(const std::string& fileName, int imageIndex,
+                                                const QImage& tile) {
+    auto* item = new QListWidgetItem(QString::fromStdString(fileName), this);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    item->setData(kFileNameRole, QByteArray::fromStdString(fileName));
+    item->setData(kImageIndexRole, imageIndex);
+    item->setIcon(QIcon(QPixmap::fromImage(tile)));
+    return item;
+}
+
+QListWidgetItem* ComponentList::selectedItem() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : selected.front();
+}
+
+QMimeData* ComponentList::componentMimeData() const {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kComponentMimeType), window()->objectName().toUtf8());
+    return data;
+}
+
+QStringList ComponentList::mimeTypes() const { return {QString::fromLatin1(kComponentMimeType)}; }
+
+QMimeData* ComponentList::mimeData(const QList<QListWidgetItem*>&) const { return componentMimeData(); }
+
+void ComponentList::startDrag(Qt::DropActions) {
+    QListWidgetItem* item = selectedItem();
+    if (!item) return;
+    const QPixmap tile = item->icon().pixmap(iconSize());
+    const QRect itemRect = visualItemRect(item);
+    const QPoint tileTopLeft(itemRect.center().x() - tile.width() / 2, itemRect.top());
+    const QPoint grab = viewport()->mapFromGlobal(QCursor::pos()) - tileTopLeft;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(componentMimeData());
+    drag->setPixmap(tile);
+    drag->setHotSpot(QPoint(std::clamp(grab.x(), 0, tile.width()), std::clamp(grab.y(), 0, tile.height())));
+    drag->exec(Qt::CopyAction);
+}
+
+ComponentBrowser::ComponentBrowser(const BrowserSettings& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings) {
+    setObjectName(settings.caption);
+    setWindowTitle(settings.caption);
+    move(settings.window.topLeft());
+    resize(settings.window.size());
+    GroupBox1 = new QGroupBox(QStringLiteral("GroupBox1"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(settings.groupBox);
+    ListView1 = new ComponentList(settings.tile, settings.dragSource, GroupBox1);
+    ListView1->setGeometry(settings.listView);
+}
+
+const Bitmap& ComponentBrowser::tileOf(const QListWidgetItem& item) const {
+    return ImageList1.at(std::size_t(ComponentList::imageIndexOf(item)));
+}
+
+fs::path ComponentBrowser::componentPath(const QListWidgetItem& item) {
+    return ComponentDir() / ComponentList::fileNameOf(item);
+}
+
+void ComponentBrowser::FormCreate() {
+    std::optional<QString> failure;
+    {
+        ScanBracket bracket(ListView1);
+        std::error_code ignored;
+        fs::current_path(ComponentDir(), ignored);
+        ListView1->clear();
+        ImageList1.clear();
+        failure = scanCurrentDirectory();
+    }
+    if (failure) reportFailure(*failure);
+}
+
+std::optional<QString> ComponentBrowser::scanCurrentDirectory() {
+    std::optional<QString> firstFailure;
+    for (const fs::directory_entry& entry : sortedEntries()) {
+        QCoreApplication::processEvents();
+        std::optional<QString> failure = addEntry(entry);
+        if (failure && !firstFailure) firstFailure = std::move(failure);
+    }
+    return firstFailure;
+}
+
+std::optional<QString> ComponentBrowser::addEntry(const fs::directory_entry& entry) {
+    std::error_code error;
+    if (entry.is_directory(error)) return std::nullopt;
+    const std::string name = entry.path().filename().string();
+    const std::string extension = upperExtension(name);
+    if (!isListedExtension(extension)) return std::nullopt;
+
+    Picture source;
+    std::optional<QString> failure;
+    if (extension == ".BMP") {
+        try {
+            loadPicture(source, name);
+        } catch (const std::exception& loadFailure) {
+            failure = QString::fromUtf8(loadFailure.what());
+        }
+    }
+    ImageList1.push_back(makeThumbnailTile(bitmapView(source), settings_.tile.width(), settings_.tile.height()));
+    const int imageIndex = int(ImageList1.size()) - 1;
+    ListView1->appendComponent(name, imageIndex, toQImage(ImageList1.back(), false));
+    return failure;
+}
+
+TForm3::TForm3(QWidget* parent)
+    : ComponentBrowser({QStringLiteral("Form3"), QRect(171, 149, 732, 423), QRect(8, 16, 649, 361),
+                        QRect(8, 16, 601, 337), QSize(75, 65), true},
+                       parent) {}
+
+TForm4::TForm4(QWidget* parent)
+    : ComponentBrowser({QStringLiteral("Form4"), QRect(216, 153, 696, 480), QRect(32, 24, 545, 393),
+                        QRect(8, 16, 521, 361), QSize(92, 69), false},
+                       parent) {}
+
+TForm5::TForm5(QWidget* parent)
+    : ComponentBrowser({QStringLiteral("Form5"), QRect(242, 180, 696, 480), QRect(48, 16, 513, 417),
+                        QRect(8, 24, 489, 377), QSize(92, 69), false},
+                       parent) {}
+
+ComponentBrowser* browserOfList(const QObject* list) {
+    if (!list) return nullptr;
+    for (ComponentBrowser* browser : {static_cast<ComponentBrowser*>(Form3), static_cast<ComponentBrowser*>(Form4),
+                                      static_cast<ComponentBrowser*>(Form5)})
+        if (browser && browser->ListView1 == list) return browser;
+    return nullptr;
+}
+
+}  // namespace mien::ui
