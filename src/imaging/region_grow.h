@@ -4,14 +4,24 @@
 #include <vector>
 
 #include "imaging/workspace.h"
+#include "raster/color.h"
 
 namespace mien {
 
 inline constexpr int kGrowTemplateHeaderBytes = 1078;
+inline constexpr int kGrowFrameWidth = 240;
+inline constexpr int kGrowFrameHeight = 320;
+inline constexpr int kGrowFramePixelOffset = 54;
+inline constexpr int kGrowResultBytes = kGrowTemplateHeaderBytes + kGrowFrameWidth * kGrowFrameHeight;
 
 // Reads the working frame file (a 240 x 320 24-bit BMP, pixel data at 54) into the frame area of
-// the mask, file row r into cell [x][r], the red byte of each pixel.
+// the mask, file row r into cell [x][r], the red byte of each pixel. A file that is missing,
+// short or not such a BMP is refused before the mask is touched.
 void readWorkingFrame(const std::filesystem::path& file, Grid& mask);
+
+// The cell (x, file row) of the seed clicked at pane pixel (x, y); a seed outside the 240 x 320
+// frame is refused.
+TPoint seedCell(int seedX, int seedY);
 
 // Marks the seed cell and every 0 cell 4-connected to it within the bounds with 128.
 void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHeight);
@@ -20,7 +30,15 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
 void smoothRegion(Grid& mask, Grid& snapshot);
 
 // The template's first 1078 bytes, then the frame area as one byte per cell, file row 0 first.
+// A missing or short template is refused and nothing is written; the result replaces the old
+// file only when complete.
 void writeGrowResult(const std::filesystem::path& templateFile,
                      const std::filesystem::path& resultFile, const Grid& mask);
+
+// The whole run once the seed is known: read the frame, fill from the seed (pane pixel
+// coordinates), smooth, write the result. Uses MaskGrid, MaskSnapshot, MaskWidth, MaskHeight.
+void regionGrow(const std::filesystem::path& frameFile, const std::filesystem::path& templateFile,
+                const std::filesystem::path& resultFile, Workspace& workspace, int seedX,
+                int seedY);
 
 }  // namespace mien

@@ -1,0 +1,251 @@
+#include "imaging/region_grow.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "raster/convert.h"
+#include "raster/failure.h"
+#include "raster/picture_io.h"
+
+namespace mien {
+
+namespace {
+
+constexpr int kFrameBytes = kGrowFrameWidth * kGrowFrameHeight * 3;
+constexpr std::int32_t kDark = 0;
+constexpr std::int32_t kMarked = 128;
+constexpr std::int32_t kLight = 255;
+
+// The first `count` bytes of a regular file, fewer when the file is shorter.
+std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& file, std::size_t count) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) throw Failure(msg::cannotOpen(file.string()));
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Failure(msg::cannotOpen(file.string()));
+    std::vector<std::uint8_t> bytes(count);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(count));
+    if (in.bad()) throw Failure(msg::cannotOpen(file.string()));
+    bytes.resize(std::size_t(in.gcount()));
+    return bytes;
+}
+
+std::uint32_t readU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+           std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+}
+
+std::uint16_t readU16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint16_t(bytes[at] | bytes[at + 1] << 8);
+}
+
+// The binarized frame must be the uncompressed bottom-up 24-bit 240 x 320 BMP that binarizing
+// the working frame writes; anything else would be read as a meaningless frame.
+void checkFrameLayout(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& file) {
+    const std::string name = file.string();
+    if (bytes.size() < std::size_t(kGrowFramePixelOffset))
+        throw Failure("The working frame file " + name + " is incomplete");
+    const bool frameLayout = bytes[0] == 'B' && bytes[1] == 'M' &&
+                             readU32(bytes, 10) == std::uint32_t(kGrowFramePixelOffset) &&
+                             readU32(bytes, 14) == 40 &&
+                             readU32(bytes, 18) == std::uint32_t(kGrowFrameWidth) &&
+                             readU32(bytes, 22) == std::uint32_t(kGrowFrameHeight) &&
+                             readU16(bytes, 28) == 24 && readU32(bytes, 30) == 0;
+    if (!frameLayout)
+        throw Failure("The working frame file " + name +
+                      " is not a 240 x 320 24-bit BMP picture; binarize a 240 x 320 frame first");
+    if (bytes.size() < std::size_t(kGrowFramePixelOffset + kFrameBytes))
+        throw Failure("The working frame file " + name + " is incomplete");
+}
+
+// One row of the frame as bits, x in bit x % 64 of word x / 64.
+constexpr int kWordsPerRow = 4;
+struct BitRow {
+    std::uint64_t word[kWordsPerRow] = {};
+};
+using BitPlane = std::array<BitRow, kGrowFrameHeight>;
+
+// The frame's light and marked cells; every other value never changes while smoothing.
+struct SmoothState {
+    BitPlane light;
+    BitPlane marked;
+    bool operator==(const SmoothState& other) const {
+        return std::memcmp(this, &other, sizeof(SmoothState)) == 0;
+    }
+};
+
+// Bit x of the result is bit x - shift of the row (shift 1 or 2).
+BitRow towardHigherX(const BitRow& row, int shift) {
+    BitRow out;
+    for (int i = 0; i < kWordsPerRow; ++i)
+        out.word[i] = row.word[i] << shift | (i > 0 ? row.word[i - 1] >> (64 - shift) : 0);
+    return out;
+}
+
+// Bit x of the result is bit x + shift of the row (shift 1 or 2).
+BitRow towardLowerX(const BitRow& row, int shift) {
+    BitRow out;
+    for (int i = 0; i < kWordsPerRow; ++i)
+        out.word[i] = row.word[i] >> shift |
+                      (i + 1 < kWordsPerRow ? row.word[i + 1] << (64 - shift) : 0);
+    return out;
+}
+
+// Bit x set when any of x - 2 .. x + 2 is set.
+BitRow spreadAlongRow(const BitRow& row) {
+    const BitRow shifted[] = {towardHigherX(row, 1), towardHigherX(row, 2), towardLowerX(row, 1),
+                              towardLowerX(row, 2)};
+    BitRow out = row;
+    for (const BitRow& s : shifted)
+        for (int i = 0; i < kWordsPerRow; ++i) out.word[i] |= s.word[i];
+    return out;
+}
+
+// The cells that smoothing may change: 2 <= x <= 237 (rows 2 .. 317 are chosen by the loops).
+BitRow changeableColumns() {
+    BitRow columns;
+    for (int x = 2; x <= kGrowFrameWidth - 3; ++x) columns.word[x / 64] |= std::uint64_t(1) << (x % 64);
+    return columns;
+}
+
+constexpr int kFirstChangeableRow = 2;
+constexpr int kLastChangeableRow = kGrowFrameHeight - 3;
+
+// Every changeable cell of `from` that has a cell of `trigger` in its 5 x 5 block moves to `to`.
+void moveTouchedCells(BitPlane& from, BitPlane& to, const BitPlane& trigger) {
+    static const BitRow columns = changeableColumns();
+    BitPlane spread;
+    for (int r = 0; r < kGrowFrameHeight; ++r) spread[r] = spreadAlongRow(trigger[r]);
+    for (int r = kFirstChangeableRow; r <= kLastChangeableRow; ++r) {
+        for (int i = 0; i < kWordsPerRow; ++i) {
+            std::uint64_t block = 0;
+            for (int d = -2; d <= 2; ++d) block |= spread[r + d].word[i];
+            const std::uint64_t moving = from[r].word[i] & block & columns.word[i];
+            from[r].word[i] &= ~moving;
+            to[r].word[i] |= moving;
+        }
+    }
+}
+
+SmoothState loadState(const Grid& mask) {
+    SmoothState state;
+    for (int x = 0; x < kGrowFrameWidth; ++x) {
+        const std::int32_t* column = mask.column(x);
+        const std::uint64_t bit = std::uint64_t(1) << (x % 64);
+        for (int r = 0; r < kGrowFrameHeight; ++r) {
+            if (column[r] == kLight) state.light[r].word[x / 64] |= bit;
+            if (column[r] == kMarked) state.marked[r].word[x / 64] |= bit;
+        }
+    }
+    return state;
+}
+
+// Writes the frame area of `target`: light and marked cells of the state, every other value as
+// `original` holds it.
+void storeState(const SmoothState& state, const Grid& original, Grid& target) {
+    for (int x = 0; x < kGrowFrameWidth; ++x) {
+        const std::int32_t* source = original.column(x);
+        std::int32_t* column = target.column(x);
+        const std::uint64_t bit = std::uint64_t(1) << (x % 64);
+        for (int r = 0; r < kGrowFrameHeight; ++r) {
+            const std::int32_t value = source[r];
+            if (value == kLight || value == kMarked)
+                column[r] = (state.marked[r].word[x / 64] & bit) ? kMarked : kLight;
+            else
+                column[r] = value;
+        }
+    }
+}
+
+}  // namespace
+
+void readWorkingFrame(const std::filesystem::path& file, Grid& mask) {
+    const auto bytes = readFilePrefix(file, std::size_t(kGrowFramePixelOffset + kFrameBytes));
+    checkFrameLayout(bytes, file);
+    mask.ensure(kGrowFrameWidth, kGrowFrameHeight);
+    const std::uint8_t* pixel = bytes.data() + kGrowFramePixelOffset;
+    for (int r = 0; r < kGrowFrameHeight; ++r)
+        for (int x = 0; x < kGrowFrameWidth; ++x, pixel += 3) mask.at(x, r) = pixel[2];
+}
+
+TPoint seedCell(int seedX, int seedY) {
+    if (seedX < 0 || seedX >= kGrowFrameWidth || seedY < 0 || seedY >= kGrowFrameHeight)
+        throw Failure("The seed (" + std::to_string(seedX) + ", " + std::to_string(seedY) +
+                      ") is outside the 240 x 320 frame");
+    return TPoint{seedX, kGrowFrameHeight - 1 - seedY};
+}
+
+void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHeight) {
+    if (seedX < 0 || seedRow < 0 || seedX >= mask.columns() || seedRow >= mask.rows())
+        throw Failure("The seed cell (" + std::to_string(seedX) + ", " + std::to_string(seedRow) +
+                      ") is outside the grid");
+    // A step to smaller x or r needs only to stay at or above 0; a step to larger x or r must
+    // stay within the bounds (and the grid).
+    const int highestX = std::min(boundWidth, mask.columns()) - 1;
+    const int highestRow = std::min(boundHeight, mask.rows()) - 1;
+    std::vector<std::pair<int, int>> pending;
+    const auto enter = [&](int x, int r) {
+        if (mask.at(x, r) != kDark) return;
+        mask.at(x, r) = kMarked;
+        pending.emplace_back(x, r);
+    };
+    mask.at(seedX, seedRow) = kMarked;
+    pending.emplace_back(seedX, seedRow);
+    while (!pending.empty()) {
+        const auto [x, r] = pending.back();
+        pending.pop_back();
+        if (x - 1 >= 0) enter(x - 1, r);
+        if (x + 1 <= highestX) enter(x + 1, r);
+        if (r - 1 >= 0) enter(x, r - 1);
+        if (r + 1 <= highestRow) enter(x, r + 1);
+    }
+}
+
+void smoothRegion(Grid& mask, Grid& snapshot) {
+    constexpr int kIterations = 20;
+    mask.ensure(kGrowFrameWidth, kGrowFrameHeight);
+    snapshot.ensure(kGrowFrameWidth, kGrowFrameHeight);
+    SmoothState state = loadState(mask);
+    SmoothState eroded = state;
+    // Each iteration depends only on the state before it: once one changes nothing, the rest
+    // change nothing either, and their erosions match the last one computed.
+    for (int iteration = 0; iteration < kIterations; ++iteration) {
+        eroded = state;
+        moveTouchedCells(eroded.marked, eroded.light, eroded.light);
+        SmoothState dilated = eroded;
+        moveTouchedCells(dilated.light, dilated.marked, eroded.marked);
+        const bool settled = dilated == state;
+        state = dilated;
+        if (settled) break;
+    }
+    storeState(eroded, mask, snapshot);
+    storeState(state, mask, mask);
+}
+
+void writeGrowResult(const std::filesystem::path& templateFile,
+                     const std::filesystem::path& resultFile, const Grid& mask) {
+    std::vector<std::uint8_t> bytes = readFilePrefix(templateFile, kGrowTemplateHeaderBytes);
+    if (bytes.size() < std::size_t(kGrowTemplateHeaderBytes))
+        throw Failure("The template file " + templateFile.string() +
+                      " is shorter than its 1078-byte header");
+    bytes.resize(kGrowResultBytes);
+    std::uint8_t* out = bytes.data() + kGrowTemplateHeaderBytes;
+    for (int r = 0; r < kGrowFrameHeight; ++r)
+        for (int x = 0; x < kGrowFrameWidth; ++x) *out++ = storeByte(mask.valueOr0(x, r));
+    writeFileAtomic(resultFile.string(), bytes);
+}
+
+void regionGrow(const std::filesystem::path& frameFile, const std::filesystem::path& templateFile,
+                const std::filesystem::path& resultFile, Workspace& workspace, int seedX,
+                int seedY) {
+    readWorkingFrame(frameFile, workspace.MaskGrid);
+    const TPoint seed = seedCell(seedX, seedY);
+    fillRegion(workspace.MaskGrid, seed.X, seed.Y, workspace.MaskWidth, workspace.MaskHeight);
+    smoothRegion(workspace.MaskGrid, workspace.MaskSnapshot);
+    writeGrowResult(templateFile, resultFile, workspace.MaskGrid);
+}
+
+}  // namespace mien
