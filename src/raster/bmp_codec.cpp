@@ -1,0 +1,343 @@
+// Windows BMP reading (every depth and compression in common use, always converted to 24 bits)
+// and 24-bit writing.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "raster/byte_reader.h"
+#include "raster/failure.h"
+#include "raster/picture_io.h"
+
+namespace mien {
+
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+constexpr std::uint64_t kFileHeaderSize = 14;
+constexpr std::uint64_t kCoreHeaderSize = 12;
+constexpr std::uint64_t kInfoHeaderSize = 40;
+
+// One colour channel of a 16- or 32-bit pixel: a contiguous run of bits, widened to 8 bits by
+// repeating its pattern (5 bits 0..31 give 0..255).
+struct ChannelMask {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+
+    static ChannelMask from(std::uint32_t mask, const ByteReader& in) {
+        ChannelMask m;
+        if (mask == 0) return m;
+        m.mask = mask;
+        m.shift = std::countr_zero(mask);
+        const std::uint32_t run = mask >> m.shift;
+        if ((run & (run + 1)) != 0) in.fail();  // bits must be contiguous
+        m.bits = std::popcount(run);
+        return m;
+    }
+
+    std::uint8_t of(std::uint32_t pixel) const {
+        if (bits == 0) return 0;
+        const std::uint32_t value = (pixel & mask) >> shift;
+        if (bits >= 8) return std::uint8_t(value >> (bits - 8));
+        std::uint32_t widened = 0;
+        int filled = 0;
+        for (; filled < 8; filled += bits) widened = widened << bits | value;
+        return std::uint8_t(widened >> (filled - 8));
+    }
+};
+
+struct BgrEntry {
+    std::uint8_t b = 0, g = 0, r = 0;
+};
+
+struct BmpLayout {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    int bitCount = 0;
+    std::uint32_t compression = kRgb;
+    std::uint64_t dataOffset = 0;
+    std::vector<BgrEntry> palette;  // may be shorter than the depth allows; missing entries are black
+    ChannelMask red, green, blue;
+};
+
+bool depthAllowed(std::uint32_t compression, int bitCount, bool topDown) {
+    switch (compression) {
+        case kRgb: return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 ||
+                          bitCount == 24 || bitCount == 32;
+        case kRle8: return bitCount == 8 && !topDown;
+        case kRle4: return bitCount == 4 && !topDown;
+        case kBitFields:
+        case kAlphaBitFields: return bitCount == 16 || bitCount == 32;
+        default: return false;
+    }
+}
+
+void checkDimensions(std::int64_t width, std::int64_t height, const ByteReader& in) {
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
+        width * height > kMaxBitmapPixels)
+        in.fail();
+}
+
+void readDefaultMasks(BmpLayout& layout, const ByteReader& in) {
+    if (layout.bitCount == 16) {
+        layout.red = ChannelMask::from(0x7C00, in);
+        layout.green = ChannelMask::from(0x03E0, in);
+        layout.blue = ChannelMask::from(0x001F, in);
+    } else {
+        layout.red = ChannelMask::from(0xFF0000, in);
+        layout.green = ChannelMask::from(0x00FF00, in);
+        layout.blue = ChannelMask::from(0x0000FF, in);
+    }
+}
+
+void readMasksAt(BmpLayout& layout, std::uint64_t offset, const ByteReader& in) {
+    layout.red = ChannelMask::from(in.u32(offset), in);
+    layout.green = ChannelMask::from(in.u32(offset + 4), in);
+    layout.blue = ChannelMask::from(in.u32(offset + 8), in);
+}
+
+// Reads the palette that starts at `offset`: `declared` entries (0: as many as the depth
+// allows), never past the start of the pixel data, which some writers place right after a
+// short palette. Called once the pixel data is known to start at or after `offset`.
+void readPalette(BmpLayout& layout, std::uint64_t offset, std::uint64_t entrySize,
+                 std::uint64_t declared, const ByteReader& in) {
+    const std::uint64_t full = std::uint64_t(1) << layout.bitCount;
+    if (declared > full) in.fail();
+    const std::uint64_t room = (layout.dataOffset - offset) / entrySize;
+    const std::uint64_t count = std::min(declared == 0 ? full : declared, room);
+    in.require(offset, count * entrySize);
+    layout.palette.resize(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint8_t* e = in.data() + offset + i * entrySize;
+        layout.palette[i] = {e[0], e[1], e[2]};
+    }
+}
+
+BmpLayout readLayout(const ByteReader& in) {
+    if (in.u8(0) != 'B' || in.u8(1) != 'M') in.fail();
+    BmpLayout layout;
+    layout.dataOffset = in.u32(10);
+    const std::uint64_t headerSize = in.u32(14);
+    in.require(kFileHeaderSize, headerSize);
+    std::int64_t width, height;
+    std::uint64_t paletteOffset = kFileHeaderSize + headerSize, entrySize, declaredColours = 0;
+    if (headerSize == kCoreHeaderSize) {
+        width = in.u16(18);
+        height = in.u16(20);
+        layout.bitCount = in.u16(24);
+        entrySize = 3;
+    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+               headerSize == 124) {
+        width = in.i32(18);
+        height = in.i32(22);
+        layout.bitCount = in.u16(28);
+        layout.compression = in.u32(30);
+        declaredColours = in.u32(46);
+        entrySize = 4;
+    } else {
+        in.fail();
+    }
+    layout.topDown = height < 0;
+    height = height < 0 ? -height : height;
+    checkDimensions(width, height, in);
+    layout.width = int(width);
+    layout.height = int(height);
+    if (!depthAllowed(layout.compression, layout.bitCount, layout.topDown)) in.fail();
+
+    const bool bitFields = layout.compression == kBitFields || layout.compression == kAlphaBitFields;
+    if (bitFields && headerSize == kInfoHeaderSize) {
+        readMasksAt(layout, paletteOffset, in);  // the masks follow a plain info header
+        paletteOffset += layout.compression == kAlphaBitFields ? 16 : 12;
+    } else if (bitFields) {
+        readMasksAt(layout, kFileHeaderSize + kInfoHeaderSize, in);
+    } else if (layout.bitCount == 16 || layout.bitCount == 32) {
+        readDefaultMasks(layout, in);
+    }
+    if (layout.dataOffset < paletteOffset || layout.dataOffset >= in.size()) in.fail();
+    if (layout.bitCount <= 8) readPalette(layout, paletteOffset, entrySize, declaredColours, in);
+    return layout;
+}
+
+// The 24-bit colour of palette index `index`; black past the end of a short palette.
+BgrEntry colourOf(const BmpLayout& layout, unsigned index) {
+    return index < layout.palette.size() ? layout.palette[index] : BgrEntry{};
+}
+
+void put(std::uint8_t* pixel, BgrEntry c) {
+    pixel[0] = c.b;
+    pixel[1] = c.g;
+    pixel[2] = c.r;
+}
+
+void decodeIndexedRow(const BmpLayout& layout, const std::uint8_t* src, std::uint8_t* dst) {
+    const int bits = layout.bitCount;
+    const unsigned perByte = 8 / unsigned(bits);
+    const unsigned indexMask = (1u << bits) - 1;
+    for (int x = 0; x < layout.width; ++x) {
+        const unsigned slot = unsigned(x) % perByte;
+        const unsigned shift = 8 - unsigned(bits) * (slot + 1);
+        const unsigned index = (src[unsigned(x) / perByte] >> shift) & indexMask;
+        put(dst + std::size_t(x) * 3, colourOf(layout, index));
+    }
+}
+
+void decodeMaskedRow(const BmpLayout& layout, const std::uint8_t* src, std::uint8_t* dst) {
+    const int bytes = layout.bitCount / 8;
+    for (int x = 0; x < layout.width; ++x, src += bytes, dst += 3) {
+        std::uint32_t pixel = 0;
+        for (int i = 0; i < bytes; ++i) pixel |= std::uint32_t(src[i]) << (8 * i);
+        dst[0] = layout.blue.of(pixel);
+        dst[1] = layout.green.of(pixel);
+        dst[2] = layout.red.of(pixel);
+    }
+}
+
+Bitmap decodeUncompressed(const BmpLayout& layout, const ByteReader& in) {
+    const std::uint64_t bitsPerRow = std::uint64_t(layout.width) * std::uint64_t(layout.bitCount);
+    const std::uint64_t rowBytes = (bitsPerRow + 31) / 32 * 4;
+    // The last row's padding may be missing; its pixels may not.
+    const std::uint64_t needed = rowBytes * std::uint64_t(layout.height - 1) + (bitsPerRow + 7) / 8;
+    in.require(layout.dataOffset, needed);
+    Bitmap bitmap(layout.width, layout.height);
+    for (int fileRow = 0; fileRow < layout.height; ++fileRow) {
+        const std::uint8_t* src = in.data() + layout.dataOffset + rowBytes * std::uint64_t(fileRow);
+        std::uint8_t* dst = bitmap.row(layout.topDown ? fileRow : layout.height - 1 - fileRow);
+        if (layout.bitCount == 24) std::memcpy(dst, src, std::size_t(layout.width) * 3);
+        else if (layout.bitCount <= 8) decodeIndexedRow(layout, src, dst);
+        else decodeMaskedRow(layout, src, dst);
+    }
+    return bitmap;
+}
+
+// Run-length decoding of BI_RLE8 and BI_RLE4. Pixels no command reaches keep palette entry 0.
+// Runs are clipped at the right edge; pixels beyond the last row, or commands cut off by the
+// end of the file, make the file invalid. Nothing is ever written outside the bitmap.
+class RleDecoder {
+public:
+    RleDecoder(const BmpLayout& layout, const ByteReader& in)
+        : layout_(layout), in_(in), bitmap_(layout.width, layout.height), pos_(layout.dataOffset) {}
+
+    Bitmap run() {
+        fill(colourOf(layout_, 0));
+        while (in_.has(pos_, 2)) {
+            const unsigned count = in_.u8(pos_), value = in_.u8(pos_ + 1);
+            pos_ += 2;
+            if (count > 0) encodedRun(count, value);
+            else if (value == 0) nextLine();
+            else if (value == 1) return std::move(bitmap_);
+            else if (value == 2) delta();
+            else absoluteRun(value);
+        }
+        if (pos_ != in_.size()) in_.fail();  // a lone byte: a command cut short
+        return std::move(bitmap_);
+    }
+
+private:
+    bool fourBit() const { return layout_.bitCount == 4; }
+
+    void fill(BgrEntry c) {
+        for (int y = 0; y < layout_.height; ++y)
+            for (int x = 0; x < layout_.width; ++x) put(bitmap_.row(y) + std::size_t(x) * 3, c);
+    }
+
+    void pixel(unsigned index) {
+        if (y_ >= layout_.height) in_.fail();
+        if (x_ < layout_.width)
+            put(bitmap_.row(layout_.height - 1 - int(y_)) + std::size_t(x_) * 3, colourOf(layout_, index));
+        ++x_;
+    }
+
+    // Index i of a run whose bytes hold one index (8-bit) or two (4-bit, high nibble first).
+    unsigned indexIn(unsigned byte, unsigned i) const {
+        if (!fourBit()) return byte;
+        return i % 2 == 0 ? byte >> 4 : byte & 0x0F;
+    }
+
+    void encodedRun(unsigned count, unsigned value) {
+        for (unsigned i = 0; i < count; ++i) pixel(indexIn(value, i));
+    }
+
+    void absoluteRun(unsigned count) {
+        const std::uint64_t bytes = fourBit() ? (count + 1) / 2 : count;
+        in_.require(pos_, bytes);
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned byte = in_.data()[pos_ + (fourBit() ? i / 2 : i)];
+            pixel(indexIn(byte, i));
+        }
+        pos_ += std::min<std::uint64_t>((bytes + 1) & ~std::uint64_t(1), in_.size() - pos_);
+    }
+
+    void nextLine() {
+        x_ = 0;
+        ++y_;
+    }
+
+    void delta() {
+        x_ += in_.u8(pos_);
+        y_ += in_.u8(pos_ + 1);
+        pos_ += 2;
+    }
+
+    const BmpLayout& layout_;
+    const ByteReader& in_;
+    Bitmap bitmap_;
+    std::uint64_t pos_;
+    std::int64_t x_ = 0;
+    std::int64_t y_ = 0;  // counted from the bottom row, as the file stores them
+};
+
+void putLe16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    out.push_back(std::uint8_t(value));
+    out.push_back(std::uint8_t(value >> 8));
+}
+
+void putLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    putLe16(out, value & 0xFFFF);
+    putLe16(out, value >> 16);
+}
+
+}  // namespace
+
+Bitmap decodeBmp(const std::uint8_t* data, std::size_t size) {
+    const ByteReader in(data, size, msg::kBitmapNotValid);
+    const BmpLayout layout = readLayout(in);
+    if (layout.compression == kRle8 || layout.compression == kRle4) return RleDecoder(layout, in).run();
+    return decodeUncompressed(layout, in);
+}
+
+std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap) {
+    if (bitmap.empty()) return {};
+    constexpr std::uint32_t kDataOffset = 54;
+    constexpr std::uint32_t kPixelsPerMetre = 3780;  // 96 dots per inch
+    const std::uint32_t rowBytes = std::uint32_t(bitmap.stride());
+    const std::uint32_t imageSize = rowBytes * std::uint32_t(bitmap.height());
+    std::vector<std::uint8_t> out;
+    out.reserve(kDataOffset + imageSize);
+    out.push_back('B');
+    out.push_back('M');
+    putLe32(out, kDataOffset + imageSize);
+    putLe32(out, 0);
+    putLe32(out, kDataOffset);
+    putLe32(out, std::uint32_t(kInfoHeaderSize));
+    putLe32(out, std::uint32_t(bitmap.width()));
+    putLe32(out, std::uint32_t(bitmap.height()));
+    putLe16(out, 1);   // planes
+    putLe16(out, 24);  // bits per pixel
+    putLe32(out, kRgb);
+    putLe32(out, imageSize);
+    putLe32(out, kPixelsPerMetre);
+    putLe32(out, kPixelsPerMetre);
+    putLe32(out, 0);  // colours used
+    putLe32(out, 0);  // colours important
+    const std::size_t pixelBytes = std::size_t(bitmap.width()) * 3;
+    for (int y = bitmap.height() - 1; y >= 0; --y) {
+        const std::uint8_t* row = bitmap.row(y);
+        out.insert(out.end(), row, row + pixelBytes);
+        out.insert(out.end(), rowBytes - pixelBytes, std::uint8_t(0));
+    }
+    return out;
+}
+
+}  // namespace mien

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "raster/failure.h"
+#include "raster/pane.h"
+#include "raster/picture_io.h"
+#include "test_files.h"
+
+namespace mien {
+namespace {
+
+using testing::Bytes;
+using testing::ScratchDir;
+
+std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Failure& f) {
+        return f.what();
+    }
+    return "(no failure)";
+}
+
+Bitmap gradient(int width, int height) {
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, rgb(x, y, x ^ y));
+    return bitmap;
+}
+
+// A picture holding a 2 x 1 bitmap, to see that failed loads leave it alone.
+Picture heldPicture() {
+    Picture picture;
+    picture.set(gradient(2, 1));
+    return picture;
+}
+
+void expectStillHeld(const Picture& picture) {
+    ASSERT_EQ(picture.kind(), Picture::Kind::Bitmap);
+    EXPECT_TRUE(samePixels(*picture.bitmap(), gradient(2, 1)));
+}
+
+TEST(LoadPicture, FailuresNameTheCauseAndKeepThePicture) {
+    ScratchDir dir;
+    testing::writeBytes(dir.file("photo.JPG"), encodeBmp24(gradient(3, 3)));
+    testing::writeBytes(dir.file("garbage.bmp"), Bytes(100, 0x5A));
+    testing::writeBytes(dir.file("empty.bmp"), {});
+    testing::writeBytes(dir.file("noext"), encodeBmp24(gradient(3, 3)));
+    std::filesystem::create_directory(dir.file("folder.bmp"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.bmp").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("dir.v2"));
+
+    struct Case {
+        std::string fileName;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir.file("photo.JPG"), "Unknown picture file extension (.JPG)"},
+        {dir.file("noext"), "Unknown picture file extension (.)"},
+        {dir.file("dir.v2/noext"), "Unknown picture file extension (.)"},  // dot in a folder name
+        {dir.file("trailingdot."), "Unknown picture file extension (.)"},
+        {dir.file("missing.bmp"), "Cannot open file " + dir.file("missing.bmp")},
+        {dir.file("folder.bmp"), "Cannot open file " + dir.file("folder.bmp")},
+        {dir.file("pipe.bmp"), "Cannot open file " + dir.file("pipe.bmp")},  // must not block
+        {dir.file("garbage.bmp"), "Bitmap image is not valid"},
+        {dir.file("empty.bmp"), "Bitmap image is not valid"},
+        {dir.file("garbage.ico"), "Cannot open file " + dir.file("garbage.ico")},
+    };
+    for (const Case& c : cases) {
+        Picture picture = heldPicture();
+        EXPECT_EQ(failureOf([&] { loadPicture(picture, c.fileName); }), c.message) << c.fileName;
+        expectStillHeld(picture);
+    }
+}
+
+TEST(LoadPicture, ExtensionIsMatchedWithoutRegardToCase) {
+    ScratchDir dir;
+    const Bitmap original = gradient(5, 4);
+    for (const char* name : {"photo.BMP", "photo.bmp", "photo.Bmp", "archive.tar.bmp"}) {
+        testing::writeBytes(dir.file(name), encodeBmp24(original));
+        Picture picture;
+        loadPicture(picture, dir.file(name));
+        ASSERT_EQ(picture.kind(), Picture::Kind::Bitmap) << name;
+        EXPECT_TRUE(samePixels(*picture.bitmap(), original)) << name;
+    }
+}
+
+TEST(LoadPicture, PaneTakesTheLoadedSize) {
+    ScratchDir dir;
+    testing::writeBytes(dir.file("p.bmp"), encodeBmp24(gradient(7, 9)));
+    ImagePane pane(0, 0, 119, 111);
+    pane.load(dir.file("p.bmp"));
+    EXPECT_EQ(pane.width, 7);
+    EXPECT_EQ(pane.height, 9);
+}
+
+TEST(SavePicture, FrameFileLayoutWhateverTheExtension) {
+    ScratchDir dir;
+    Picture picture;
+    picture.set(gradient(240, 320));
+    savePicture(picture, dir.file("frame.jpg"));
+    const Bytes bytes = testing::readBytes(dir.file("frame.jpg"));
+    ASSERT_EQ(bytes.size(), 230454u);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(testing::get32(bytes, 10), 54u);
+    // The bottom row comes first: pixels (0, 319) and (1, 319) as blue, green, red.
+    EXPECT_EQ(Bytes(bytes.begin() + 54, bytes.begin() + 60), (Bytes{63, 63, 0, 62, 63, 1}));
+    std::filesystem::rename(dir.file("frame.jpg"), dir.file("frame.bmp"));
+    Picture back;
+    loadPicture(back, dir.file("frame.bmp"));
+    ASSERT_EQ(back.kind(), Picture::Kind::Bitmap);
+    EXPECT_TRUE(samePixels(*back.bitmap(), *picture.bitmap()));
+}
+
+std::vector<std::string> namesIn(const ScratchDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SavePicture, EmptyPictureWritesNoFileAndEmptyBitmapAZeroByteFile) {
+    ScratchDir dir;
+    savePicture(Picture(), dir.file("none.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.bmp")));
+    Picture emptyBitmap;
+    emptyBitmap.set(Bitmap());
+    savePicture(emptyBitmap, dir.file("zero.bmp"));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("zero.bmp")), 0u);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"zero.bmp"});
+}
+
+TEST(SavePicture, ReplacesAnExistingFileAndKeepsItsPermissions) {
+    ScratchDir dir;
+    testing::writeBytes(dir.file("old.bmp"), Bytes(10, 1));
+    ::chmod(dir.file("old.bmp").c_str(), 0640);
+    savePicture(heldPicture(), dir.file("old.bmp"));
+    EXPECT_EQ(testing::readBytes(dir.file("old.bmp")), encodeBmp24(gradient(2, 1)));
+    struct stat info;
+    ASSERT_EQ(::stat(dir.file("old.bmp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"old.bmp"});
+}
+
+TEST(SavePicture, FailureLeavesThePreviousFileAndNoTemporary) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("taken.bmp"));
+    testing::writeBytes(dir.file("taken.bmp/inside"), Bytes(3, 3));
+    const std::string missingDir = dir.file("no/such/dir/x.bmp");
+    EXPECT_EQ(failureOf([&] { savePicture(heldPicture(), missingDir); }), "Cannot create file " + missingDir);
+    EXPECT_EQ(failureOf([&] { savePicture(heldPicture(), dir.file("taken.bmp")); }),
+              "Cannot create file " + dir.file("taken.bmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken.bmp")));
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"taken.bmp"});
+}
+
+// A file size limit makes writes fail the way a full disk does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t previousHandler_;
+};
+
+TEST(SavePicture, WriteErrorKeepsThePreviousFile) {
+    ScratchDir dir;
+    const Bytes previous(100, 7);
+    testing::writeBytes(dir.file("kept.bmp"), previous);
+    Picture big;
+    big.set(gradient(100, 100));
+    {
+        FileSizeLimit limit(1000);
+        EXPECT_EQ(failureOf([&] { savePicture(big, dir.file("kept.bmp")); }),
+                  "Cannot create file " + dir.file("kept.bmp"));
+    }
+    EXPECT_EQ(testing::readBytes(dir.file("kept.bmp")), previous);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"kept.bmp"});
+}
+
+}  // namespace
+}  // namespace mien

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "raster/color.h"
+#include "raster/convert.h"
+#include "raster/resample.h"
+
+namespace mien {
+namespace {
+
+class RecordingDialog : public MessageDialog {
+public:
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    std::vector<std::string> messages;
+};
+
+Bitmap uniform(int width, int height, int value) {
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, rgb(value, value, value));
+    return bitmap;
+}
+
+Bitmap randomBitmap(int width, int height, std::mt19937& random) {
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, random() & 0xFFFFFF);
+    return bitmap;
+}
+
+// The routine as written out step by step: twelve pixel reads per frame pixel, one write.
+Bitmap referenceResample(const Bitmap& source, int w, int h, int tw, int th) {
+    Bitmap frame(tw, th);
+    const double sx = static_cast<long double>(w) / tw;
+    const double sy = static_cast<long double>(h) / th;
+    for (int y = 0; y < th; ++y) {
+        for (int x = 0; x < tw; ++x) {
+            const double fx = static_cast<long double>(x) * sx;
+            const double fy = static_cast<long double>(y) * sy;
+            const int ix = truncToInt32(fx), iy = truncToInt32(fy);
+            const double dx = static_cast<long double>(fx) - ix;
+            const double dy = static_cast<long double>(fy) - iy;
+            int channel[3];
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 8 * c;
+                const long double c00 = (source.pixel(ix, iy) >> shift) & 0xFF;
+                const long double c10 = (source.pixel(ix + 1, iy) >> shift) & 0xFF;
+                const long double c01 = (source.pixel(ix, iy + 1) >> shift) & 0xFF;
+                const long double c11 = (source.pixel(ix + 1, iy + 1) >> shift) & 0xFF;
+                const long double ldx = dx, ldy = dy;
+                const long double value = ((1 - ldx) * (1 - ldy)) * c00 + ((1 - ldy) * ldx) * c10 +
+                                          ((1 - ldx) * ldy) * c01 + (ldx * ldy) * c11;
+                channel[c] = storeByte(truncToInt32(value));
+            }
+            frame.setPixel(x, y, rgb(channel[0], channel[1], channel[2]));
+        }
+    }
+    return frame;
+}
+
+TEST(ResampleToFrame, SameSizeIsAnExactCopy) {
+    std::mt19937 random(7);
+    const Bitmap source = randomBitmap(240, 320, random);
+    RecordingDialog dialog;
+    const auto frame = ResampleToFrame(source, 240, 320, 240, 320, dialog);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(samePixels(*frame, source));
+}
+
+TEST(ResampleToFrame, UniformSourceBlendsWithWhiteOnRightAndBottomEdges) {
+    RecordingDialog dialog;
+    const auto frame = ResampleToFrame(uniform(120, 160, 100), 120, 160, 240, 320, dialog);
+    ASSERT_TRUE(frame);
+    for (int y = 0; y < 320; ++y) {
+        for (int x = 0; x < 240; ++x) {
+            const int expected = (x == 239 && y == 319) ? 216 : (x == 239 || y == 319) ? 177 : 100;
+            ASSERT_EQ(frame->pixel(x, y), rgb(expected, expected, expected)) << x << "," << y;
+        }
+    }
+}
+
+TEST(ResampleToFrame, FourByFourRampToEightByEight) {
+    Bitmap source(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) source.setPixel(x, y, rgb(60 * x, 60 * x, 60 * x));
+    RecordingDialog dialog;
+    const auto frame = ResampleToFrame(source, 4, 4, 8, 8, dialog);
+    ASSERT_TRUE(frame);
+    const int inner[8] = {0, 30, 60, 90, 120, 150, 180, 217};
+    const int last[8] = {127, 142, 157, 172, 187, 202, 217, 236};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(frame->pixel(x, y), rgb(y < 7 ? inner[x] : last[x], y < 7 ? inner[x] : last[x],
+                                              y < 7 ? inner[x] : last[x]))
+                << x << "," << y;
+}
+
+TEST(ResampleToFrame, AllWhiteStaysWhiteInExtendedPrecision) {
+    RecordingDialog dialog;
+    const auto frame = ResampleToFrame(uniform(320, 240, 255), 320, 240, 240, 320, dialog);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(samePixels(*frame, uniform(240, 320, 255)));
+}
+
+TEST(ResampleToFrame, EmptySourceReadsWhiteEverywhere) {
+    RecordingDialog dialog;
+    const Bitmap empty;
+    const auto frame = ResampleToFrame(empty, 119, 111, 240, 320, dialog);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(samePixels(*frame, referenceResample(empty, 119, 111, 240, 320)));
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const TColor c = frame->pixel(x, y);
+            for (int v : {redOf(c), greenOf(c), blueOf(c)}) {
+                ASSERT_TRUE(v == 255 || v == 254) << x << "," << y;
+            }
+            ASSERT_TRUE(redOf(c) == greenOf(c) && greenOf(c) == blueOf(c));
+        }
+    EXPECT_TRUE(dialog.messages.empty());
+}
+
+TEST(ResampleToFrame, RefusesTargetWithoutArea) {
+    const Bitmap source = uniform(4, 4, 9);
+    for (auto [w, h] : {std::pair{0, 320}, {240, 0}, {-1, 5}, {0, 0}}) {
+        RecordingDialog dialog;
+        EXPECT_FALSE(ResampleToFrame(source, 4, 4, w, h, dialog));
+        EXPECT_EQ(dialog.messages, std::vector<std::string>{"Invalided parameter"});
+    }
+}
+
+TEST(ResampleToFrame, MatchesPlainFormulaOnRandomSizes) {
+    std::mt19937 random(2024);
+    struct Case { int sw, sh, w, h, tw, th; };
+    const Case cases[] = {
+        {512, 512, 512, 512, 240, 320}, {37, 91, 37, 91, 240, 320}, {640, 480, 640, 480, 240, 320},
+        {13, 7, 13, 7, 50, 3},          {100, 100, 150, 80, 31, 47}, // caller's size beyond the source
+        {300, 200, 300, 200, 1, 1},     {5, 5, 5, 5, 241, 319},
+    };
+    for (const Case& c : cases) {
+        const Bitmap source = randomBitmap(c.sw, c.sh, random);
+        RecordingDialog dialog;
+        const auto frame = ResampleToFrame(source, c.w, c.h, c.tw, c.th, dialog);
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(samePixels(*frame, referenceResample(source, c.w, c.h, c.tw, c.th)))
+            << c.sw << "x" << c.sh << " as " << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th;
+    }
+}
+
+}  // namespace
+}  // namespace mien
