@@ -8,6 +8,9 @@ namespace mien {
 // Luminance 0.299 R + 0.587 G + 0.114 B in extended precision, truncated, low 8 bits.
 std::uint8_t grayLevel(int red, int green, int blue);
 
+// grayLevel of each of the width pixels of a 24-bit row (B, G, R per pixel) into levels.
+void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels);
+
 // In place on a 24-bit bitmap.
 void colorReverse(Bitmap& bitmap);
 void grayscale(Bitmap& bitmap);

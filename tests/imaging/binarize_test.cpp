@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "imaging/binarize.h"
+#include "imaging/reverse_gray.h"
+
+namespace mien {
+namespace {
+
+Bitmap randomPicture(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.setPixel(x, y, random() & 0xFFFFFF);
+    return picture;
+}
+
+Bitmap single(TColor colour) {
+    Bitmap picture(1, 1);
+    picture.setPixel(0, 0, colour);
+    return picture;
+}
+
+TEST(Binarize, WhiteOnlyAboveTheThreshold) {
+    const struct { TColor colour; int firstBlackThreshold; } cases[] = {
+        {rgb(128, 128, 128), 127}, {clWhite, 254}, {clBlack, 0}, {rgb(1, 1, 1), 0}, {rgb(200, 150, 100), 159},
+    };
+    Workspace workspace;
+    for (const auto& c : cases)
+        for (int threshold = 0; threshold < 256; ++threshold) {
+            const Bitmap result = binarize(single(c.colour), threshold, workspace);
+            const bool white = threshold < c.firstBlackThreshold;
+            EXPECT_EQ(result.pixel(0, 0), white ? clWhite : clBlack) << c.colour << " at " << threshold;
+            EXPECT_EQ(workspace.MaskGrid.at(0, 0), white ? 255 : 0);
+        }
+}
+
+TEST(Binarize, PictureAndMaskAgreeWithTheLuminance) {
+    Workspace workspace;
+    workspace.MaskGrid.at(240, 0) = 9;
+    workspace.MaskGrid.at(0, 320) = 8;
+    const Bitmap picture = randomPicture(240, 320, 1);
+    const Bitmap result = binarize(picture, 100, workspace);
+    ASSERT_EQ(result.width(), 240);
+    ASSERT_EQ(result.height(), 320);
+    EXPECT_EQ(workspace.MaskWidth, 240);
+    EXPECT_EQ(workspace.MaskHeight, 320);
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const TColor colour = picture.pixel(x, y);
+            const bool white = grayLevel(redOf(colour), greenOf(colour), blueOf(colour)) > 100;
+            ASSERT_EQ(result.pixel(x, y), white ? clWhite : clBlack) << x << "," << y;
+            ASSERT_EQ(workspace.MaskGrid.at(x, y), white ? 255 : 0) << x << "," << y;
+        }
+    EXPECT_EQ(workspace.MaskGrid.at(240, 0), 9);
+    EXPECT_EQ(workspace.MaskGrid.at(0, 320), 8);
+}
+
+TEST(Binarize, LeavesThePictureUnchanged) {
+    Workspace workspace;
+    const Bitmap picture = randomPicture(31, 17, 2);
+    const Bitmap before = picture.copy();
+    binarize(picture, 128, workspace);
+    EXPECT_TRUE(samePixels(picture, before));
+}
+
+TEST(Binarize, MaskGrowsForLargePicturesKeepingItsCells) {
+    Workspace workspace;
+    const Bitmap first = randomPicture(640, 480, 3);
+    binarize(first, 90, workspace);
+    const int kept = workspace.MaskGrid.at(600, 450);
+    const Bitmap tall = randomPicture(100, 700, 4);
+    const Bitmap result = binarize(tall, 90, workspace);
+    EXPECT_GE(workspace.MaskGrid.rows(), 700);
+    EXPECT_EQ(workspace.MaskGrid.at(600, 450), kept);
+    EXPECT_EQ(workspace.MaskGrid.at(99, 699), result.pixel(99, 699) == clWhite ? 255 : 0);
+    EXPECT_EQ(workspace.MaskWidth, 100);
+    EXPECT_EQ(workspace.MaskHeight, 700);
+}
+
+TEST(Binarize, EmptyPictureGivesEmptyResultAndZeroMaskSize) {
+    Workspace workspace;
+    binarize(randomPicture(10, 10, 5), 50, workspace);
+    const Bitmap result = binarize(Bitmap(), 50, workspace);
+    EXPECT_TRUE(result.empty());
+    EXPECT_EQ(workspace.MaskWidth, 0);
+    EXPECT_EQ(workspace.MaskHeight, 0);
+}
+
+}  // namespace
+}  // namespace mien

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "imaging/reverse_gray.h"
+#include "raster/convert.h"
+
+namespace mien {
+namespace {
+
+// The luminance exactly as defined: double coefficients, extended arithmetic, R + G first.
+int referenceGray(int red, int green, int blue) {
+    const long double redAndGreen = static_cast<long double>(0.299) * red + static_cast<long double>(0.587) * green;
+    const long double sum = redAndGreen + static_cast<long double>(0.114) * blue;
+    return truncToInt32(sum) & 0xFF;
+}
+
+struct Rgb { int red, green, blue; };
+
+Bitmap pictureOf(const std::vector<Rgb>& colours) {
+    Bitmap picture(int(colours.size()), 1);
+    for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(x, 0, rgb(colours[x].red, colours[x].green, colours[x].blue));
+    return picture;
+}
+
+TEST(GrayLevel, WorkedValues) {
+    struct Case { Rgb colour; int level; };
+    const Case cases[] = {
+        {{255, 255, 255}, 254}, {{128, 128, 128}, 127}, {{1, 1, 1}, 0},     {{0, 0, 0}, 0},
+        {{255, 0, 0}, 76},      {{0, 255, 0}, 149},     {{0, 0, 255}, 29},  {{200, 150, 100}, 159},
+        {{100, 150, 200}, 140},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(grayLevel(c.colour.red, c.colour.green, c.colour.blue), c.level)
+            << c.colour.red << "," << c.colour.green << "," << c.colour.blue;
+        EXPECT_EQ(referenceGray(c.colour.red, c.colour.green, c.colour.blue), c.level);
+    }
+}
+
+TEST(GrayLevel, GreysComeOutOneLevelDarker) {
+    for (int v = 1; v < 256; ++v) EXPECT_EQ(grayLevel(v, v, v), v - 1) << v;
+}
+
+// Every colour, through the single-pixel function and through the row conversion.
+TEST(GrayLevel, EqualsExtendedPrecisionForEveryColour) {
+    std::vector<std::uint8_t> row(256 * 3);
+    std::vector<std::uint8_t> levels(256);
+    int mismatches = 0;
+    for (int red = 0; red < 256; ++red)
+        for (int green = 0; green < 256; ++green) {
+            for (int blue = 0; blue < 256; ++blue) {
+                row[blue * 3] = std::uint8_t(blue);
+                row[blue * 3 + 1] = std::uint8_t(green);
+                row[blue * 3 + 2] = std::uint8_t(red);
+            }
+            grayRow(row.data(), 256, levels.data());
+            for (int blue = 0; blue < 256; ++blue) {
+                const int expected = referenceGray(red, green, blue);
+                if (grayLevel(red, green, blue) != expected || levels[blue] != expected) {
+                    if (++mismatches <= 10)
+                        ADD_FAILURE() << red << "," << green << "," << blue << " expected " << expected;
+                }
+            }
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ColorReverse, NegatesEachByte) {
+    Bitmap picture = pictureOf({{0, 128, 255}, {255, 255, 255}, {12, 34, 56}});
+    colorReverse(picture);
+    EXPECT_EQ(picture.pixel(0, 0), rgb(255, 127, 0));
+    EXPECT_EQ(picture.pixel(1, 0), rgb(0, 0, 0));
+    EXPECT_EQ(picture.pixel(2, 0), rgb(243, 221, 199));
+}
+
+TEST(ColorReverse, TwiceGivesTheOriginalBack) {
+    Bitmap picture(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) picture.setPixel(x, y, rgb(x * 30, y * 50, x * y * 7));
+    const Bitmap original = picture.copy();
+    colorReverse(picture);
+    EXPECT_FALSE(samePixels(picture, original));
+    colorReverse(picture);
+    EXPECT_TRUE(samePixels(picture, original));
+}
+
+TEST(Grayscale, WritesTheLevelIntoAllThreeBytes) {
+    Bitmap picture = pictureOf({{200, 150, 100}, {100, 150, 200}, {255, 255, 255}, {0, 0, 255}});
+    grayscale(picture);
+    const int levels[] = {159, 140, 254, 29};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.pixel(x, 0), rgb(levels[x], levels[x], levels[x])) << x;
+}
+
+TEST(Grayscale, KeepsTheSizeAndVisitsEveryRow) {
+    Bitmap picture(512, 512);
+    picture.setPixel(511, 511, rgb(0, 255, 0));
+    picture.setPixel(0, 300, rgb(255, 0, 0));
+    grayscale(picture);
+    EXPECT_EQ(picture.width(), 512);
+    EXPECT_EQ(picture.height(), 512);
+    EXPECT_EQ(picture.pixel(511, 511), rgb(149, 149, 149));
+    EXPECT_EQ(picture.pixel(0, 300), rgb(76, 76, 76));
+    EXPECT_EQ(picture.pixel(5, 5), rgb(254, 254, 254));
+}
+
+TEST(Grayscale, EmptyPictureStaysEmpty) {
+    Bitmap picture;
+    grayscale(picture);
+    colorReverse(picture);
+    EXPECT_TRUE(picture.empty());
+}
+
+}  // namespace
+}  // namespace mien

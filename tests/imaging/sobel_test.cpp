@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+#include "imaging/sobel.h"
+
+namespace mien {
+namespace {
+
+// The scan as defined, one pixel read and write at a time.
+void referenceSobel(const Bitmap& source, Bitmap& target) {
+    const auto red = [&](int x, int y) { return int(source.pixel(x, y) & 0xFF); };
+    for (int X = 0; X <= source.height(); ++X)
+        for (int Y = 0; Y < 512; ++Y) {
+            const int right = red(X + 1, Y - 1) + 2 * red(X + 1, Y) + red(X + 1, Y + 1);
+            const int left = red(X - 1, Y - 1) + 2 * red(X - 1, Y) + red(X - 1, Y + 1);
+            const int e = sobelLevel(std::abs(right - left));
+            target.setPixel(X, Y, rgb(e, e, e));
+        }
+}
+
+Bitmap filled(int width, int height, TColor colour) {
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.setPixel(x, y, colour);
+    return picture;
+}
+
+Bitmap randomPicture(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture.setPixel(x, y, random() & 0xFFFFFF);
+    return picture;
+}
+
+TColor grey(int level) { return rgb(level, level, level); }
+
+TEST(SobelLevel, ScalesByTheExtendedReciprocalOf1_3) {
+    const struct { int response, level; } cases[] = {
+        {0, 0}, {13, 9}, {130, 99}, {220, 169}, {255, 196}, {325, 249}, {331, 254}, {332, 255}, {400, 255}, {1020, 255},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sobelLevel(c.response), c.level) << c.response;
+    for (int m = 1; 13 * m <= 331; ++m) EXPECT_EQ(sobelLevel(13 * m), 10 * m - 1) << m;
+}
+
+TEST(SobelEdgeMap, UniformBlackPictureLightsItsEdgesAndTheRowBelow) {
+    const Bitmap source = filled(200, 300, clBlack);
+    Bitmap target(240, 320);
+    sobelEdgeMap(source, target);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const bool edge = x == 0 || x == 199 || x == 200;
+            ASSERT_EQ(target.pixel(x, y), edge ? clWhite : clBlack) << x << "," << y;
+        }
+    EXPECT_EQ(target.pixel(0, 300), grey(196));
+    for (int y = 301; y < 320; ++y) EXPECT_EQ(target.pixel(0, y), clBlack) << y;
+}
+
+TEST(SobelEdgeMap, UniformRed200GivesLevel169AtTheEdges) {
+    const Bitmap source = filled(200, 300, rgb(200, 0, 0));
+    Bitmap target(240, 320);
+    sobelEdgeMap(source, target);
+    for (int x : {0, 199, 200}) EXPECT_EQ(target.pixel(x, 150), grey(169)) << x;
+    EXPECT_EQ(target.pixel(100, 150), clBlack);
+}
+
+TEST(SobelEdgeMap, ScanWidthFollowsTheSourceHeight) {
+    const Bitmap source = randomPicture(400, 200, 1);
+    Bitmap target = filled(400, 200, rgb(1, 2, 3));
+    sobelEdgeMap(source, target);
+    for (int y = 0; y < 200; ++y) {
+        EXPECT_NE(target.pixel(200, y), rgb(1, 2, 3));
+        for (int x = 201; x < 400; ++x) ASSERT_EQ(target.pixel(x, y), rgb(1, 2, 3)) << x << "," << y;
+    }
+}
+
+TEST(SobelEdgeMap, OnlyRedChangesMakeEdges) {
+    Bitmap source = filled(50, 60, rgb(80, 0, 0));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 50; ++x) source.setPixel(x, y, rgb(80, x * 5, (x * y) & 0xFF));
+    Bitmap target(240, 320);
+    sobelEdgeMap(source, target);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 1; x < 49; ++x) ASSERT_EQ(target.pixel(x, y), clBlack) << x << "," << y;
+}
+
+TEST(SobelEdgeMap, EmptySourceBlackensColumnZeroOnly) {
+    const Bitmap source;
+    Bitmap target(240, 320);
+    sobelEdgeMap(source, target);
+    for (int y = 0; y < 320; ++y) {
+        ASSERT_EQ(target.pixel(0, y), clBlack);
+        ASSERT_EQ(target.pixel(1, y), clWhite);
+    }
+    Bitmap emptyTarget;
+    sobelEdgeMap(filled(10, 10, clBlack), emptyTarget);
+    EXPECT_TRUE(emptyTarget.empty());
+}
+
+TEST(SobelEdgeMap, MatchesThePixelByPixelScan) {
+    const struct { int sourceWidth, sourceHeight, targetWidth, targetHeight; } cases[] = {
+        {240, 320, 240, 320}, {200, 300, 240, 320}, {400, 200, 400, 200}, {512, 512, 240, 320},
+        {30, 600, 700, 600},  {1, 1, 3, 3},         {5, 3, 240, 320},     {300, 100, 50, 40},
+    };
+    unsigned seed = 10;
+    for (const auto& c : cases) {
+        const Bitmap source = randomPicture(c.sourceWidth, c.sourceHeight, seed);
+        Bitmap target = randomPicture(c.targetWidth, c.targetHeight, seed + 100);
+        Bitmap expected = target.copy();
+        sobelEdgeMap(source, target);
+        referenceSobel(source, expected);
+        EXPECT_TRUE(samePixels(target, expected))
+            << c.sourceWidth << "x" << c.sourceHeight << " into " << c.targetWidth << "x" << c.targetHeight;
+        ++seed;
+    }
+}
+
+}  // namespace
+}  // namespace mien
