@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "raster/canvas.h"
+
+namespace mien {
+namespace {
+
+// The bitmap as text, one line per row: '.' white, '#' pen (black), 'o' brush, '?' other.
+std::string picture(const Bitmap& b, TColor brush = clSilver) {
+    std::string text;
+    for (int y = 0; y < b.height(); ++y) {
+        for (int x = 0; x < b.width(); ++x) {
+            const TColor c = b.pixel(x, y);
+            text += c == clWhite ? '.' : c == clBlack ? '#' : c == brush ? 'o' : '?';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string rows(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + '\n';
+    return text;
+}
+
+TEST(CanvasLine, EndPixelIsExcluded) {
+    Bitmap b(6, 3);
+    Canvas c = b.canvas();
+    c.moveTo(0, 0);
+    c.lineTo(5, 0);
+    c.moveTo(4, 2);
+    c.lineTo(0, 2);
+    EXPECT_EQ(picture(b), rows({"#####.", "......", ".####."}));
+    EXPECT_EQ(b.canvasState().penPos, (TPoint{0, 2}));
+}
+
+TEST(CanvasLine, DiagonalsAndSteepLinesAreConnected) {
+    Bitmap b(5, 5);
+    Canvas c = b.canvas();
+    c.moveTo(0, 0);
+    c.lineTo(4, 4);
+    EXPECT_EQ(picture(b), rows({"#....", ".#...", "..#..", "...#.", "....."}));
+    Bitmap steep(3, 5);
+    Canvas s = steep.canvas();
+    s.moveTo(0, 0);
+    s.lineTo(2, 4);
+    // One pixel per row, the column rounding the exact position.
+    EXPECT_EQ(picture(steep), rows({"#..", ".#.", ".#.", "..#", "..."}));
+}
+
+TEST(CanvasLine, SamePointDrawsNothingAndFarLinesAreClipped) {
+    Bitmap b(4, 2);
+    Canvas c = b.canvas();
+    c.moveTo(1, 1);
+    c.lineTo(1, 1);
+    EXPECT_EQ(picture(b), rows({"....", "...."}));
+    c.moveTo(-2000000000, 1);
+    c.lineTo(2000000000, 1);
+    EXPECT_EQ(picture(b), rows({"....", "####"}));
+}
+
+TEST(CanvasRectangle, OutlineLeavesOutRightAndBottomEdges) {
+    Bitmap b(6, 5);
+    Canvas c = b.canvas();
+    c.brush().color = clSilver;
+    c.rectangle(4, 3, 0, 0);  // corners in any order
+    EXPECT_EQ(picture(b), rows({"####..", "#oo#..", "####..", "......", "......"}));
+}
+
+TEST(CanvasRectangle, ClearBrushKeepsTheInside) {
+    Bitmap b(5, 4);
+    b.setPixel(2, 1, clRed);
+    Canvas c = b.canvas();
+    c.brush().style = BrushStyle::Clear;
+    c.rectangle(0, 0, 5, 4);
+    EXPECT_EQ(picture(b), rows({"#####", "#.?.#", "#...#", "#####"}));
+}
+
+TEST(CanvasRectangle, EmptyBoxDrawsNothingAndHugeBoxIsClipped) {
+    Bitmap b(3, 3);
+    Canvas c = b.canvas();
+    c.rectangle(1, 1, 1, 3);
+    EXPECT_EQ(picture(b), rows({"...", "...", "..."}));
+    c.brush().color = clSilver;
+    c.rectangle(-2000000000, 1, 2000000000, 2000000000);
+    EXPECT_EQ(picture(b), rows({"...", "###", "ooo"}));
+}
+
+TEST(CanvasEllipse, StaysInsideItsBoxAndTouchesEachSide) {
+    Bitmap b(12, 10);
+    Canvas c = b.canvas();
+    c.brush().color = clSilver;
+    c.ellipse(1, 1, 11, 9);  // box 10 x 8
+    const std::string drawn = picture(b);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inBox = x >= 1 && x < 11 && y >= 1 && y < 9;
+            if (!inBox) {
+                EXPECT_EQ(b.pixel(x, y), clWhite) << x << "," << y << "\n" << drawn;
+            }
+        }
+    bool touches[4] = {false, false, false, false};
+    for (int i = 1; i < 11; ++i) {
+        touches[0] |= b.pixel(i, 1) == clBlack;
+        touches[1] |= b.pixel(i, 8) == clBlack;
+    }
+    for (int i = 1; i < 9; ++i) {
+        touches[2] |= b.pixel(1, i) == clBlack;
+        touches[3] |= b.pixel(10, i) == clBlack;
+    }
+    for (bool t : touches) EXPECT_TRUE(t) << drawn;
+    EXPECT_EQ(b.pixel(6, 5), clSilver) << drawn;  // centre filled with the brush
+    EXPECT_EQ(b.pixel(1, 1), clWhite) << drawn;   // corners of the box stay untouched
+    EXPECT_EQ(b.pixel(10, 8), clWhite) << drawn;
+}
+
+TEST(CanvasEllipse, ClearBrushDrawsOnlyTheOutlineWhichIsClosed) {
+    Bitmap b(9, 9);
+    Canvas c = b.canvas();
+    c.brush().style = BrushStyle::Clear;
+    c.ellipse(0, 0, 9, 9);
+    EXPECT_EQ(b.pixel(4, 4), clWhite);
+    // Every row and column that the ellipse crosses has exactly its outline pixels at both ends
+    // of a white run: walking in from the centre always meets the pen before the edge.
+    for (int d = 0; d < 4; ++d) {
+        const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+        int x = 4, y = 4;
+        while (b.pixel(x, y) == clWhite && x >= 0 && x < 9 && y >= 0 && y < 9) {
+            x += dx[d];
+            y += dy[d];
+        }
+        EXPECT_EQ(b.pixel(x, y), clBlack) << d;
+    }
+}
+
+TEST(CanvasBezier, CountsOtherThanThreeNPlusOneDrawNothing) {
+    const TPoint points[7] = {{0, 0}, {3, 0}, {6, 3}, {9, 9}, {12, 3}, {15, 0}, {19, 0}};
+    for (int count : {0, 1, 2, 3, 5, 6}) {
+        Bitmap b(20, 10);
+        b.canvas().polyBezier(points, count);
+        EXPECT_TRUE(samePixels(b, Bitmap(20, 10))) << count;
+    }
+}
+
+TEST(CanvasBezier, CurveRunsFromFirstToLastPointInsideItsControlHull) {
+    const TPoint points[7] = {{1, 1}, {5, 1}, {10, 8}, {14, 8}, {18, 8}, {20, 2}, {24, 2}};
+    Bitmap b(26, 10);
+    Canvas c = b.canvas();
+    c.moveTo(0, 9);
+    c.polyBezier(points, 4);
+    EXPECT_EQ(b.pixel(1, 1), clBlack);
+    EXPECT_EQ(b.pixel(14, 8), clWhite);  // the end pixel is left out, like a line's
+    EXPECT_EQ(b.pixel(13, 8), clBlack);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 26; ++x)
+            if (b.pixel(x, y) == clBlack) {
+                EXPECT_TRUE(x >= 1 && x <= 14 && y >= 1 && y <= 8) << x << "," << y;
+            }
+    EXPECT_EQ(b.canvasState().penPos, (TPoint{0, 9}));  // the pen position is not used or moved
+
+    Bitmap two(26, 10);
+    two.canvas().polyBezier(points, 7);
+    EXPECT_EQ(two.pixel(14, 8), clBlack);  // the second curve starts there
+    EXPECT_EQ(two.pixel(23, 2), clBlack);
+    EXPECT_EQ(two.pixel(24, 2), clWhite);
+    for (int x = 15; x < 24; ++x) {
+        bool column = false;
+        for (int y = 0; y < 10; ++y) column |= two.pixel(x, y) == clBlack;
+        EXPECT_TRUE(column) << x;
+    }
+}
+
+Bitmap filled(int width, int height, TColor colour) {
+    Bitmap b(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) b.setPixel(x, y, colour);
+    return b;
+}
+
+TEST(CanvasCopyRect, SameSizeCopiesAndClips) {
+    Bitmap source(3, 2);
+    source.setPixel(0, 0, clRed);
+    source.setPixel(2, 1, clBlue);
+    Bitmap target = filled(4, 4, clSilver);
+    target.canvas().copyRect({2, 3, 5, 5}, source, {0, 0, 3, 2});
+    EXPECT_EQ(target.pixel(2, 3), clRed);
+    EXPECT_EQ(target.pixel(3, 3), clWhite);
+    EXPECT_EQ(target.pixel(1, 3), clSilver);
+    EXPECT_EQ(target.pixel(2, 2), clSilver);
+}
+
+TEST(CanvasCopyRect, ReductionAveragesTheCoveredSourcePixels) {
+    // 4 x 2 source: left half black/white checker, right half uniform red.
+    Bitmap source(4, 2);
+    source.setPixel(0, 0, clBlack);
+    source.setPixel(1, 1, clBlack);
+    source.setPixel(2, 0, clRed);
+    source.setPixel(3, 0, clRed);
+    source.setPixel(2, 1, clRed);
+    source.setPixel(3, 1, clRed);
+    Bitmap target(2, 1);
+    target.canvas().copyRect({0, 0, 2, 1}, source, {0, 0, 4, 2});
+    EXPECT_EQ(target.pixel(0, 0), rgb(128, 128, 128));
+    EXPECT_EQ(target.pixel(1, 0), clRed);
+
+    // A fractional reduction: three source pixels 0, 90, 180 into two, each covering 1.5.
+    Bitmap ramp(3, 1);
+    ramp.setPixel(0, 0, rgb(0, 0, 0));
+    ramp.setPixel(1, 0, rgb(90, 90, 90));
+    ramp.setPixel(2, 0, rgb(180, 180, 180));
+    Bitmap half(2, 1);
+    half.canvas().copyRect({0, 0, 2, 1}, ramp, {0, 0, 3, 1});
+    EXPECT_EQ(half.pixel(0, 0), rgb(30, 30, 30));
+    EXPECT_EQ(half.pixel(1, 0), rgb(150, 150, 150));
+}
+
+TEST(CanvasCopyRect, EnlargementRepeatsPixelsAndEmptyTargetDrawsNothing) {
+    Bitmap source(2, 1);
+    source.setPixel(0, 0, clRed);
+    Bitmap target = filled(4, 2, clSilver);
+    target.canvas().copyRect({0, 0, 4, 2}, source, {0, 0, 2, 1});
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(target.pixel(0, y), clRed);
+        EXPECT_EQ(target.pixel(1, y), clRed);
+        EXPECT_EQ(target.pixel(2, y), clWhite);
+        EXPECT_EQ(target.pixel(3, y), clWhite);
+    }
+    Bitmap untouched = filled(4, 2, clSilver);
+    untouched.canvas().copyRect({0, 1, 4, 1}, source, {0, 0, 2, 1});
+    untouched.canvas().copyRect({2, 0, 2, 2}, source, {0, 0, 2, 1});
+    untouched.canvas().copyRect({0, 0, 4, 2}, Bitmap(), {0, 0, 0, 0});
+    EXPECT_TRUE(samePixels(untouched, filled(4, 2, clSilver)));
+}
+
+TEST(CanvasDraw, TransparentColourIsLeftOutAndDrawingIsClipped) {
+    Bitmap stamp = filled(3, 2, clSilver);  // bottom-left silver: the transparent colour
+    stamp.setPixel(1, 0, clRed);
+    Bitmap target(4, 3);
+    target.canvas().draw(2, 1, stamp);  // not transparent: silver is drawn, clipped at the right
+    EXPECT_EQ(target.pixel(2, 1), clSilver);
+    EXPECT_EQ(target.pixel(3, 1), clRed);
+    EXPECT_EQ(target.pixel(3, 2), clSilver);
+
+    Bitmap clear(4, 3);
+    stamp.transparent = true;
+    clear.canvas().draw(-1, -1, stamp);  // clipped at the top-left
+    EXPECT_EQ(clear.pixel(0, 0), clWhite);
+    EXPECT_EQ(clear.pixel(1, 0), clWhite);
+    Bitmap at(4, 3);
+    at.canvas().draw(1, 1, stamp);
+    EXPECT_EQ(at.pixel(1, 1), clWhite);
+    EXPECT_EQ(at.pixel(2, 1), clRed);
+    EXPECT_EQ(at.pixel(2, 2), clWhite);
+    Bitmap far(4, 3);
+    far.canvas().draw(INT32_MIN, INT32_MAX, stamp);
+    far.canvas().draw(0, 0, Bitmap());
+    EXPECT_TRUE(samePixels(far, Bitmap(4, 3)));
+}
+
+}  // namespace
+}  // namespace mien
