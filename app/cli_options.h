@@ -1,0 +1,63 @@
+#pragma once
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mien::cli {
+
+// A command line that does not fit the command: reported with a hint, exit code 2.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& message, std::string_view command = {})
+        : std::runtime_error(message), command(command) {}
+
+    std::string command;  // the command whose help explains the fix, if known
+};
+
+enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile };
+
+struct CommandSpec {
+    std::string_view name;
+    std::string_view operands;  // as shown in the usage line
+    std::string_view summary;   // one line for the command list
+    std::string_view details;
+    std::string_view example;
+    bool batch;                 // several inputs and -o DIR
+    int operandCount;           // without -o DIR; a batch command takes IN OUT
+    std::vector<Option> options;
+    std::vector<Option> required;
+};
+
+const std::vector<CommandSpec>& commands();
+const CommandSpec* findCommand(std::string_view name);
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+struct Request {
+    const CommandSpec* command = nullptr;  // none: the general help
+    bool help = false;
+    std::vector<std::string> operands;
+    std::optional<std::string> outputDir;
+    std::optional<std::string> onto;
+    std::optional<std::string> templateFile;
+    std::optional<int> threshold;
+    std::optional<Point> seed;
+    std::optional<Point> probePoint;  // probe's X and Y operands
+    std::optional<Size> bounds;
+    std::optional<Size> tile;
+};
+
+// Throws UsageError for anything that does not fit the command.
+Request parseCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace mien::cli
