@@ -1,0 +1,90 @@
+// Picture loading by kind: the first byte picks the decoder (bmp, ico, wmf, emf) and, with its
+// top bit set, sends the rest through loadPicture from a file of that extension; the remaining
+// bytes are the file. A decoded bitmap must survive a 24-bit write and read back unchanged.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "raster/failure.h"
+#include "raster/picture_io.h"
+
+namespace {
+
+using mien::Bitmap;
+
+enum class Kind { Bmp, Ico, Wmf, Emf };
+
+const std::array<const char*, 4> kExtensions = {"bmp", "ICO", "wmf", "Emf"};
+
+std::filesystem::path scratchFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "picture_load_fuzz.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+void checkRoundTrip(const Bitmap& bitmap) {
+    const std::vector<std::uint8_t> bytes = mien::encodeBmp24(bitmap);
+    if (bitmap.empty()) {
+        if (!bytes.empty()) std::abort();
+        return;
+    }
+    if (!samePixels(mien::decodeBmp(bytes.data(), bytes.size()), bitmap)) std::abort();
+}
+
+void checkPicture(const mien::Picture& picture) {
+    if (const Bitmap* bitmap = picture.bitmap()) checkRoundTrip(*bitmap);
+    if (const mien::Icon* icon = picture.icon()) {
+        if (icon->argb.size() != std::size_t(icon->width) * std::size_t(icon->height)) std::abort();
+    }
+}
+
+void decodeBytes(Kind kind, const std::uint8_t* data, std::size_t size) {
+    switch (kind) {
+        case Kind::Bmp: checkRoundTrip(mien::decodeBmp(data, size)); break;
+        case Kind::Ico: {
+            const mien::Icon icon = mien::decodeIcon(data, size);
+            if (icon.argb.size() != std::size_t(icon.width) * std::size_t(icon.height)) std::abort();
+            break;
+        }
+        case Kind::Wmf: mien::decodeMetafile(data, size, false); break;
+        case Kind::Emf: mien::decodeMetafile(data, size, true); break;
+    }
+}
+
+void loadFromFile(Kind kind, const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path file = scratchFolder() / (std::string("input.") + kExtensions[int(kind)]);
+    mien::writeFileAtomic(file.string(), std::vector<std::uint8_t>(data, data + size));
+    mien::Picture picture;
+    try {
+        mien::loadPicture(picture, file.string());
+    } catch (const mien::Failure&) {
+        if (!picture.isEmpty()) std::abort();  // a failed load leaves the picture as it was
+        throw;
+    }
+    checkPicture(picture);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const Kind kind = Kind(data[0] & 3);
+    const bool throughFile = (data[0] & 0x80) != 0;
+    try {
+        if (throughFile)
+            loadFromFile(kind, data + 1, size - 1);
+        else
+            decodeBytes(kind, data + 1, size - 1);
+    } catch (const mien::Failure&) {
+        // Refusing a malformed file is the expected outcome.
+    }
+    return 0;
+}
