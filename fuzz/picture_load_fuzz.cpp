@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "raster/failure.h"
 #include "raster/picture_io.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -22,11 +22,7 @@ enum class Kind { Bmp, Ico, Wmf, Emf };
 const std::array<const char*, 4> kExtensions = {"bmp", "ICO", "wmf", "Emf"};
 
 std::filesystem::path scratchFolder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "picture_load_fuzz.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        return std::filesystem::path(pattern);
-    }();
+    static const std::filesystem::path folder = makeScratchFolder("picture_load_fuzz");
     return folder;
 }
 

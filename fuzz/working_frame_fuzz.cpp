@@ -6,18 +6,19 @@
 //   10..11 template length L; then L bytes of template; the rest is the frame file.
 // A run that completes must leave a result of the template's 1078 header bytes and one byte per
 // frame pixel.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -29,12 +30,26 @@ struct Files {
 
 const Files& scratchFiles() {
     static const Files files = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "working_frame_fuzz.XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        const std::filesystem::path folder(pattern);
+        const std::filesystem::path folder = makeScratchFolder("working_frame_fuzz");
         return Files{folder / "3.bmp", folder / "1.bmp", folder / "2.bmp"};
     }();
     return files;
+}
+
+void clear(mien::Grid& grid) {
+    for (int x = 0; x < grid.columns(); ++x) std::fill_n(grid.column(x), grid.rows(), 0);
+}
+
+// The workspace as start-up leaves it, with a mask grid of the given size (as binarizing a
+// larger picture leaves it). Kept between runs: a fresh one each time costs most of a run.
+mien::Workspace& startUpWorkspace(int maskColumns, int maskRows) {
+    static mien::Workspace workspace;
+    if (workspace.MaskGrid.columns() != maskColumns || workspace.MaskGrid.rows() != maskRows)
+        workspace.MaskGrid = mien::Grid(maskColumns, maskRows);
+    else
+        clear(workspace.MaskGrid);
+    clear(workspace.MaskSnapshot);
+    return workspace;
 }
 
 int i16At(const std::uint8_t* data, std::size_t at) { return std::int16_t(data[at] | data[at + 1] << 8); }
@@ -59,11 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> templateBytes(templateStart, templateStart + templateLength);
     const std::vector<std::uint8_t> frameBytes(templateStart + templateLength, data + size);
 
-    mien::Workspace workspace;
+    mien::Workspace& workspace = startUpWorkspace(mien::Grid::kInitialColumns + 4 * data[8],
+                                                  mien::Grid::kInitialRows + 4 * data[9]);
     workspace.MaskWidth = i16At(data, 4);
     workspace.MaskHeight = i16At(data, 6);
-    workspace.MaskGrid.ensure(mien::Grid::kInitialColumns + 4 * data[8],
-                              mien::Grid::kInitialRows + 4 * data[9]);
     std::filesystem::remove(files.result);
     try {
         mien::writeFileAtomic(files.growTemplate.string(), templateBytes);
