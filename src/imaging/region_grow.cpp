@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -130,34 +131,49 @@ void moveTouchedCells(BitPlane& from, BitPlane& to, const BitPlane& trigger) {
     }
 }
 
+// Bits x .. x + 7 of a row, x a multiple of 8 (the words are little-endian).
+std::uint8_t* eightBits(BitRow& row, int x) {
+    static_assert(std::endian::native == std::endian::little);
+    return reinterpret_cast<std::uint8_t*>(row.word) + x / 8;
+}
+
 SmoothState loadState(const Grid& mask) {
+    static_assert(kGrowFrameWidth % 8 == 0);
     SmoothState state;
-    for (int x = 0; x < kGrowFrameWidth; ++x) {
-        const std::int32_t* column = mask.column(x);
-        const std::uint64_t bit = std::uint64_t(1) << (x % 64);
+    // Eight columns at a time: one byte of each plane per row, no read-modify-write.
+    for (int x = 0; x < kGrowFrameWidth; x += 8) {
+        const std::int32_t* columns[8];
+        for (int k = 0; k < 8; ++k) columns[k] = mask.column(x + k);
         for (int r = 0; r < kGrowFrameHeight; ++r) {
-            if (column[r] == kLight) state.light[r].word[x / 64] |= bit;
-            if (column[r] == kMarked) state.marked[r].word[x / 64] |= bit;
+            unsigned light = 0, marked = 0;
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k) {
+                light |= unsigned(columns[k][r] == kLight) << k;
+                marked |= unsigned(columns[k][r] == kMarked) << k;
+            }
+            *eightBits(state.light[r], x) = std::uint8_t(light);
+            *eightBits(state.marked[r], x) = std::uint8_t(marked);
         }
     }
     return state;
 }
 
-// Writes the frame area of `target`: light and marked cells of the state, every other value as
-// `original` holds it.
-void storeState(const SmoothState& state, const Grid& original, Grid& target) {
-    for (int x = 0; x < kGrowFrameWidth; ++x) {
-        const std::int32_t* source = original.column(x);
-        std::int32_t* column = target.column(x);
-        const std::uint64_t bit = std::uint64_t(1) << (x % 64);
-        for (int r = 0; r < kGrowFrameHeight; ++r) {
-            const std::int32_t value = source[r];
-            if (value == kLight || value == kMarked)
-                column[r] = (state.marked[r].word[x / 64] & bit) ? kMarked : kLight;
-            else
-                column[r] = value;
+// Writes into `target` the cells that moved between light and marked from `before` to `after`.
+void applyChanges(const SmoothState& before, const SmoothState& after, Grid& target) {
+    for (int r = 0; r < kGrowFrameHeight; ++r)
+        for (int i = 0; i < kWordsPerRow; ++i) {
+            std::uint64_t changed = before.marked[r].word[i] ^ after.marked[r].word[i];
+            for (; changed != 0; changed &= changed - 1) {
+                const int bit = std::countr_zero(changed);
+                const bool marked = (after.marked[r].word[i] >> bit) & 1;
+                target.at(i * 64 + bit, r) = marked ? kMarked : kLight;
+            }
         }
-    }
+}
+
+void copyFrameArea(const Grid& from, Grid& to) {
+    for (int x = 0; x < kGrowFrameWidth; ++x)
+        std::memcpy(to.column(x), from.column(x), sizeof(std::int32_t) * kGrowFrameHeight);
 }
 
 }  // namespace
@@ -186,21 +202,37 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
     // stay within the bounds (and the grid).
     const int highestX = std::min(boundWidth, mask.columns()) - 1;
     const int highestRow = std::min(boundHeight, mask.rows()) - 1;
+    // Marked cells whose run along their column is still to be followed. A column's cells lie
+    // next to each other, so runs are followed along r and their neighbour columns scanned.
     std::vector<std::pair<int, int>> pending;
-    const auto enter = [&](int x, int r) {
-        if (mask.at(x, r) != kDark) return;
-        mask.at(x, r) = kMarked;
-        pending.emplace_back(x, r);
-    };
     mask.at(seedX, seedRow) = kMarked;
     pending.emplace_back(seedX, seedRow);
     while (!pending.empty()) {
         const auto [x, r] = pending.back();
         pending.pop_back();
-        if (x - 1 >= 0) enter(x - 1, r);
-        if (x + 1 <= highestX) enter(x + 1, r);
-        if (r - 1 >= 0) enter(x, r - 1);
-        if (r + 1 <= highestRow) enter(x, r + 1);
+        std::int32_t* column = mask.column(x);
+        int low = r, high = r;
+        while (low - 1 >= 0 && column[low - 1] == kDark) column[--low] = kMarked;
+        while (high + 1 <= highestRow && column[high + 1] == kDark) column[++high] = kMarked;
+        for (const int beside : {x - 1, x + 1}) {
+            const bool allowed = beside < x ? beside >= 0 : beside <= highestX;
+            if (!allowed) continue;
+            std::int32_t* next = mask.column(beside);
+            // One pending cell per stretch of dark cells: its run covers the stretch, except
+            // above the highest row, which no step to larger r reaches.
+            bool inStretch = false;
+            for (int i = low; i <= high; ++i) {
+                if (next[i] != kDark) {
+                    inStretch = false;
+                    continue;
+                }
+                if (!inStretch || i > highestRow) {
+                    next[i] = kMarked;
+                    pending.emplace_back(beside, i);
+                }
+                inStretch = true;
+            }
+        }
     }
 }
 
@@ -208,7 +240,8 @@ void smoothRegion(Grid& mask, Grid& snapshot) {
     constexpr int kIterations = 20;
     mask.ensure(kGrowFrameWidth, kGrowFrameHeight);
     snapshot.ensure(kGrowFrameWidth, kGrowFrameHeight);
-    SmoothState state = loadState(mask);
+    const SmoothState initial = loadState(mask);
+    SmoothState state = initial;
     SmoothState eroded = state;
     // Each iteration depends only on the state before it: once one changes nothing, the rest
     // change nothing either, and their erosions match the last one computed.
@@ -221,8 +254,9 @@ void smoothRegion(Grid& mask, Grid& snapshot) {
         state = dilated;
         if (settled) break;
     }
-    storeState(eroded, mask, snapshot);
-    storeState(state, mask, mask);
+    copyFrameArea(mask, snapshot);
+    applyChanges(initial, eroded, snapshot);
+    applyChanges(initial, state, mask);
 }
 
 void writeGrowResult(const std::filesystem::path& templateFile,

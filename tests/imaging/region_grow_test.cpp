@@ -159,6 +159,43 @@ int countValue(const Grid& grid, std::int32_t value) {
     return count;
 }
 
+// The fill cell by cell: a step to smaller x or r needs x - 1 >= 0 or r - 1 >= 0, a step to
+// larger x or r needs x + 1 <= width - 1 or r + 1 <= height - 1.
+void referenceFill(Grid& mask, int seedX, int seedRow, int width, int height) {
+    std::vector<std::pair<int, int>> pending{{seedX, seedRow}};
+    mask.at(seedX, seedRow) = 128;
+    const auto enter = [&](int x, int r) {
+        if (x >= mask.columns() || r >= mask.rows() || mask.at(x, r) != 0) return;
+        mask.at(x, r) = 128;
+        pending.emplace_back(x, r);
+    };
+    while (!pending.empty()) {
+        const auto [x, r] = pending.back();
+        pending.pop_back();
+        if (x - 1 >= 0) enter(x - 1, r);
+        if (x + 1 <= width - 1) enter(x + 1, r);
+        if (r - 1 >= 0) enter(x, r - 1);
+        if (r + 1 <= height - 1) enter(x, r + 1);
+    }
+}
+
+TEST(FillRegion, MatchesCellByCellFill) {
+    std::mt19937 random(4242);
+    const std::vector<std::int32_t> values = {0, 255, 128, 9};
+    std::uniform_int_distribution<int> seedX(0, 639), seedRow(0, 479), bound(-5, 700);
+    for (int trial = 0; trial < 40; ++trial) {
+        const double dark = 1 + trial % 4;  // from sparse to percolating dark cells
+        const Grid start = randomGrid(random, values, {dark, 1, 0.05, 0.05});
+        const int x = seedX(random), r = seedRow(random);
+        const int width = trial % 5 == 0 ? 0 : bound(random), height = trial % 7 == 0 ? 0 : bound(random);
+        SCOPED_TRACE(testing::Message() << "seed " << x << "," << r << " bounds " << width << "x" << height);
+        Grid fast = start, plain = start;
+        fillRegion(fast, x, r, width, height);
+        referenceFill(plain, x, r, width, height);
+        ASSERT_TRUE(sameCells(fast, plain));
+    }
+}
+
 TEST(FillRegion, ZeroBoundsStepOnlyTowardSmallerXAndRow) {
     Grid mask;
     fillRegion(mask, 10, 20, 0, 0);
