@@ -47,8 +47,9 @@ void WindowSet::resetGlobals() {
 
 int runMainWindow(TForm1& mainWindow) {
     QApplication::setQuitOnLastWindowClosed(false);
+    // exit() rather than quit(): quitting would first ask every other window to close.
     const QMetaObject::Connection ending =
-        QObject::connect(&mainWindow, &TForm1::closed, qApp, &QCoreApplication::quit);
+        QObject::connect(&mainWindow, &TForm1::closed, qApp, [] { QCoreApplication::exit(0); });
     mainWindow.show();
     const int exitCode = QApplication::exec();
     QObject::disconnect(ending);

@@ -50,6 +50,9 @@ Bitmap topLeftCopy(const Bitmap& picture, int width, int height) {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<::Ui::TForm1>()) {
     ui_->setupUi(this);
+    // The form compiler drops texts made only of blanks: the coordinate labels start as one space.
+    ui_->Label9->setText(QStringLiteral(" "));
+    ui_->Label10->setText(QStringLiteral(" "));
     for (PaneWidget* pane : {ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4}) pane->adoptGeometry();
     ui_->Image1->installEventFilter(this);
     bindEvents();
