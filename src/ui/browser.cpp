@@ -5,8 +5,8 @@
 #include <cctype>
 
 #include <QApplication>
-#include <QCursor>
 #include <QDrag>
+#include <QFont>
 #include <QGroupBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kFileNameRole = Qt::UserRole;
 constexpr int kImageIndexRole = Qt::UserRole + 1;
+// Borders and title bar: the window sizes are outer sizes, Qt sizes the client area.
+const QSize kFrameSize(8, 31);
 
 // The part from the last dot, dot included, in upper case; empty without a dot.
 std::string upperExtension(const std::string& name) {
@@ -118,13 +120,18 @@ QStringList ComponentList::mimeTypes() const { return {QString::fromLatin1(kComp
 
 QMimeData* ComponentList::mimeData(const QList<QListWidgetItem*>&) const { return componentMimeData(); }
 
+void ComponentList::mousePressEvent(QMouseEvent* event) {
+    pressPosition_ = event->position().toPoint();
+    QListWidget::mousePressEvent(event);
+}
+
 void ComponentList::startDrag(Qt::DropActions) {
     QListWidgetItem* item = selectedItem();
     if (!item) return;
     const QPixmap tile = item->icon().pixmap(iconSize());
     const QRect itemRect = visualItemRect(item);
     const QPoint tileTopLeft(itemRect.center().x() - tile.width() / 2, itemRect.top());
-    const QPoint grab = viewport()->mapFromGlobal(QCursor::pos()) - tileTopLeft;
+    const QPoint grab = pressPosition_ - tileTopLeft;
     auto* drag = new QDrag(this);
     drag->setMimeData(componentMimeData());
     drag->setPixmap(tile);
@@ -136,8 +143,11 @@ ComponentBrowser::ComponentBrowser(const BrowserSettings& settings, QWidget* par
     : QWidget(parent), settings_(settings) {
     setObjectName(settings.caption);
     setWindowTitle(settings.caption);
+    QFont smallFont = font();
+    smallFont.setPointSize(8);
+    setFont(smallFont);
     move(settings.window.topLeft());
-    resize(settings.window.size());
+    resize(settings.window.size() - kFrameSize);
     GroupBox1 = new QGroupBox(QStringLiteral("GroupBox1"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(settings.groupBox);

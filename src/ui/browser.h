@@ -40,13 +40,17 @@ public:
 protected:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override;
+    void mousePressEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    QPoint pressPosition_;  // in viewport coordinates; where a drag grabs its item
 };
 
 // One browser window of the family TForm3, TForm4, TForm5; they differ only in these settings.
 struct BrowserSettings {
     QString caption;
-    QRect window;      // left, top, width, height
+    QRect window;      // left, top and the outer width, height
     QRect groupBox;    // inside the window
     QRect listView;    // inside the group box
     QSize tile;        // W x H of the thumbnails
