@@ -131,6 +131,32 @@ TEST(ResampleToFrame, RefusesTargetWithoutArea) {
     }
 }
 
+// Flat blocks of one colour: many neighbourhoods whose four pixels agree, where the blend lands
+// on an integer and only the extended-precision rounding decides the pixel.
+Bitmap blocks(int width, int height, int side, std::mt19937& random) {
+    std::vector<TColor> palette(64);
+    for (TColor& c : palette) c = random() & 0xFFFFFF;
+    palette[0] = 0xFFFFFF;
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.setPixel(x, y, palette[std::size_t((x / side) * 7 + (y / side) * 13) % palette.size()]);
+    return bitmap;
+}
+
+TEST(ResampleToFrame, MatchesPlainFormulaOnFlatBlocks) {
+    std::mt19937 random(11);
+    struct Case { int sw, sh, side; };
+    for (const Case& c : {Case{512, 512, 9}, Case{480, 640, 4}, Case{100, 77, 5}, Case{241, 321, 3},
+                          Case{700, 300, 17}}) {
+        const Bitmap source = blocks(c.sw, c.sh, c.side, random);
+        RecordingDialog dialog;
+        const auto frame = ResampleToFrame(source, c.sw, c.sh, 240, 320, dialog);
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(samePixels(*frame, referenceResample(source, c.sw, c.sh, 240, 320))) << c.sw << "x" << c.sh;
+    }
+}
+
 TEST(ResampleToFrame, MatchesPlainFormulaOnRandomSizes) {
     std::mt19937 random(2024);
     struct Case { int sw, sh, w, h, tw, th; };
