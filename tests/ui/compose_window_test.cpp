@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "compose_fixture.h"
 #include "raster/canvas.h"
@@ -63,6 +65,16 @@ TEST_F(CompositionWindowTest, DropLoadsTheSelectedComponentIntoThePreviewOnly) {
     EXPECT_TRUE(samePixels(*preview().picture.bitmap(), brow));
     EXPECT_EQ(form2_->Image3->size(), QSize(30, 20));
     EXPECT_TRUE(samePixels(canvas(), filledBitmap(240, 320, clWhite)));
+}
+
+TEST_F(CompositionWindowTest, PreviewLargerThanItsScrollBoxCanBeScrolledTo) {
+    form2_->show();
+    dropComponent("wide.bmp", filledBitmap(300, 250, clRed));
+
+    EXPECT_EQ(form2_->Image3->size(), QSize(300, 250));
+    EXPECT_EQ(form2_->ScrollBox1->widget()->size(), QSize(302, 252));
+    EXPECT_GT(form2_->ScrollBox1->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(form2_->ScrollBox1->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(CompositionWindowTest, OnlyBrowserListsAreAcceptedAndNoSelectionDropsNothing) {
