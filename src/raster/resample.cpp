@@ -122,16 +122,17 @@ int settleNearInteger(std::int64_t kx, std::int64_t ky, const FractionProduct& k
     const std::int64_t b = kxky.low * cross;
     const std::int64_t q = a + (b >> kFixedBits);  // arithmetic shift: floor division
     const std::int64_t r = b & ((std::int64_t(1) << kFixedBits) - 1);
-    if (q >= 1) return n;
-    if (q <= -2 || (q == -1 && r == 0)) return n - 1;
-    if (q == 0 && r == 0 && (kx == 0 || ky == 0)) return n;
-    return -1;
+    // Bitwise rather than short-circuit: the outcome is data-dependent and mostly decided.
+    const bool exactSum = (q == 0) & (r == 0) & ((kx == 0) | (ky == 0));
+    const bool tooClose = ((q == 0) | ((q == -1) & (r != 0))) & !exactSum;
+    return tooClose ? -1 : n - int(q < 0);
 }
 
-// The estimate: the blend in single precision, four lanes (blue, green, red and a spare). Each
-// term goes through at most seven single-precision roundings, so the estimate lies within
-// 7.01 * 2^-24 * 255 < 1.1e-4 of the exact blend, and the extended-precision value within 1e-16
-// of that. When no integer lies within kMargin of the estimate, its integer part is the pixel.
+// The estimate: the blend in single precision, four lanes (blue, green, red and a spare), first
+// along the two rows, then between them. Each term goes through at most six single-precision
+// roundings (the two weights, two products, two sums), so the estimate lies within
+// 6.01 * 2^-24 * 255 < 1e-4 of the exact blend, and the extended-precision value within 1e-16 of
+// that. When no integer lies within kMargin of the estimate, its integer part is the pixel.
 const __m128 kMargin = _mm_set1_ps(1.0f / 4096);
 
 __m128 channelsAt(const std::uint8_t* pixel) {
@@ -143,13 +144,11 @@ __m128 channelsAt(const std::uint8_t* pixel) {
 // Stores the estimate's integer parts, rounding undecided channels up to the integer they come
 // close to, and returns the undecided channels (bit 0 blue, 1 green, 2 red). Four bytes are
 // stored: the fourth lands on the next pixel, which is written later.
-int blendQuick(__m128 weights, const std::uint8_t* p00, const std::uint8_t* p10, const std::uint8_t* p01,
-               const std::uint8_t* p11, std::uint8_t* out) {
-    const __m128 sum = _mm_add_ps(
-        _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(weights, weights, 0x00), channelsAt(p00)),
-                   _mm_mul_ps(_mm_shuffle_ps(weights, weights, 0x55), channelsAt(p10))),
-        _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(weights, weights, 0xAA), channelsAt(p01)),
-                   _mm_mul_ps(_mm_shuffle_ps(weights, weights, 0xFF), channelsAt(p11))));
+int blendQuick(__m128 columnRest, __m128 columnFrac, __m128 rowRest, __m128 rowFrac, const std::uint8_t* p00,
+               const std::uint8_t* p10, const std::uint8_t* p01, const std::uint8_t* p11, std::uint8_t* out) {
+    const __m128 upper = _mm_add_ps(_mm_mul_ps(columnRest, channelsAt(p00)), _mm_mul_ps(columnFrac, channelsAt(p10)));
+    const __m128 lower = _mm_add_ps(_mm_mul_ps(columnRest, channelsAt(p01)), _mm_mul_ps(columnFrac, channelsAt(p11)));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(rowRest, upper), _mm_mul_ps(rowFrac, lower));
     const __m128i low = _mm_cvttps_epi32(_mm_sub_ps(sum, kMargin));
     const __m128i high = _mm_cvttps_epi32(_mm_add_ps(sum, kMargin));
     const __m128i words = _mm_packus_epi32(high, high);
@@ -164,7 +163,8 @@ int blendQuick(__m128 weights, const std::uint8_t* p00, const std::uint8_t* p10,
 struct QuickColumn {
     int x;
     std::size_t offset0, offset1;
-    __m128 weights;  // rest, frac, rest, frac
+    __m128 rest;  // 1 - frac in every lane
+    __m128 frac;
 };
 
 // Frame columns split into those the quick blend reads directly and the rest (near the right
@@ -181,7 +181,7 @@ ColumnPlan planColumns(const std::vector<Tap>& columns, int readableWidth) {
         const bool lastColumn = x + 1 == int(columns.size());
         if (c.unitFraction && !lastColumn && c.index >= 0 && std::int64_t(c.index) + 2 < readableWidth)
             plan.quick.push_back({x, std::size_t(c.index) * 3, std::size_t(c.index + 1) * 3,
-                                  _mm_setr_ps(c.restSingle, c.fracSingle, c.restSingle, c.fracSingle)});
+                                  _mm_set1_ps(c.restSingle), _mm_set1_ps(c.fracSingle)});
         else
             plan.exact.push_back(x);
     }
@@ -215,11 +215,11 @@ void settle(const Tap& column, const Tap& row, const std::uint8_t* p00, const st
 // One frame row whose fraction lies in [0, 1), from its two source rows.
 void blendRow(const ColumnPlan& plan, const std::vector<Tap>& columns, const Tap& row, const std::uint8_t* upper,
               const std::uint8_t* lower, std::uint8_t* out, std::vector<Undecided>& undecided) {
-    const __m128 rowWeights = _mm_setr_ps(row.restSingle, row.restSingle, row.fracSingle, row.fracSingle);
+    const __m128 rowRest = _mm_set1_ps(row.restSingle), rowFrac = _mm_set1_ps(row.fracSingle);
     std::size_t count = 0;
     for (int i = 0; i < int(plan.quick.size()); ++i) {
         const QuickColumn& c = plan.quick[std::size_t(i)];
-        const int channels = blendQuick(_mm_mul_ps(c.weights, rowWeights), upper + c.offset0, upper + c.offset1,
+        const int channels = blendQuick(c.rest, c.frac, rowRest, rowFrac, upper + c.offset0, upper + c.offset1,
                                         lower + c.offset0, lower + c.offset1, out + std::size_t(c.x) * 3);
         undecided[count] = {i, channels};
         count += channels != 0;
