@@ -216,18 +216,23 @@ void settle(const Tap& column, const Tap& row, const std::uint8_t* p00, const st
 void blendRow(const ColumnPlan& plan, const std::vector<Tap>& columns, const Tap& row, const std::uint8_t* upper,
               const std::uint8_t* lower, std::uint8_t* out, std::vector<Undecided>& undecided) {
     const __m128 rowRest = _mm_set1_ps(row.restSingle), rowFrac = _mm_set1_ps(row.fracSingle);
+    // Sizes and element pointers held in locals: the byte stores below may alias anything, so
+    // the compiler would otherwise reload them for every pixel.
+    const QuickColumn* quick = plan.quick.data();
+    const int quickCount = int(plan.quick.size());
+    Undecided* pending = undecided.data();
     std::size_t count = 0;
-    for (int i = 0; i < int(plan.quick.size()); ++i) {
-        const QuickColumn& c = plan.quick[std::size_t(i)];
+    for (int i = 0; i < quickCount; ++i) {
+        const QuickColumn& c = quick[i];
         const int channels = blendQuick(c.rest, c.frac, rowRest, rowFrac, upper + c.offset0, upper + c.offset1,
                                         lower + c.offset0, lower + c.offset1, out + std::size_t(c.x) * 3);
-        undecided[count] = {i, channels};
+        pending[count] = {i, channels};
         count += channels != 0;
     }
     for (std::size_t k = 0; k < count; ++k) {
-        const QuickColumn& c = plan.quick[std::size_t(undecided[k].column)];
+        const QuickColumn& c = quick[pending[k].column];
         settle(columns[std::size_t(c.x)], row, upper + c.offset0, upper + c.offset1, lower + c.offset0,
-               lower + c.offset1, undecided[k].channels, out + std::size_t(c.x) * 3);
+               lower + c.offset1, pending[k].channels, out + std::size_t(c.x) * 3);
     }
 }
 
