@@ -1,6 +1,6 @@
 #include "imaging/binarize.h"
 
-#include <array>
+#include <algorithm>
 #include <vector>
 
 #include "imaging/reverse_gray.h"
@@ -11,11 +11,22 @@ namespace {
 
 constexpr std::uint8_t kWhite = 255;
 constexpr std::uint8_t kBlack = 0;
+// Rows binarized before their cells go into the column-first mask, one short run per column.
+constexpr int kStripRows = 16;
 
-std::array<std::uint8_t, 256> shadesFor(int threshold) {
-    std::array<std::uint8_t, 256> shades{};
-    for (int level = 0; level < 256; ++level) shades[level] = level > threshold ? kWhite : kBlack;
-    return shades;
+void shadeRow(const std::uint8_t* levels, int width, int threshold, std::uint8_t* shades) {
+    for (int x = 0; x < width; ++x) shades[x] = levels[x] > threshold ? kWhite : kBlack;
+}
+
+void writeRow(const std::uint8_t* shades, int width, std::uint8_t* pixel) {
+    for (int x = 0; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = shades[x];
+}
+
+void writeMaskStrip(const std::vector<std::uint8_t>& strip, int width, int rows, int top, Grid& mask) {
+    for (int x = 0; x < width; ++x) {
+        std::int32_t* cell = mask.column(x) + top;
+        for (int k = 0; k < rows; ++k) cell[k] = strip[std::size_t(k) * width + x];
+    }
 }
 
 }  // namespace
@@ -30,16 +41,17 @@ Bitmap binarize(const Bitmap& picture, int threshold, Workspace& workspace) {
 
     Grid& mask = workspace.MaskGrid;
     mask.ensure(width, height);
-    const auto shades = shadesFor(threshold);
     std::vector<std::uint8_t> levels(width);
-    for (int y = 0; y < height; ++y) {
-        grayRow(picture.row(y), width, levels.data());
-        std::uint8_t* pixel = result.row(y);
-        for (int x = 0; x < width; ++x, pixel += 3) {
-            const std::uint8_t shade = shades[levels[x]];
-            pixel[0] = pixel[1] = pixel[2] = shade;
-            mask.column(x)[y] = shade;
+    std::vector<std::uint8_t> strip(std::size_t(kStripRows) * width);
+    for (int top = 0; top < height; top += kStripRows) {
+        const int rows = std::min(kStripRows, height - top);
+        for (int k = 0; k < rows; ++k) {
+            std::uint8_t* shades = strip.data() + std::size_t(k) * width;
+            grayRow(picture.row(top + k), width, levels.data());
+            shadeRow(levels.data(), width, threshold, shades);
+            writeRow(shades, width, result.row(top + k));
         }
+        writeMaskStrip(strip, width, rows, top, mask);
     }
     return result;
 }

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <vector>
+
+#include "imaging/pixel_block.h"
 
 namespace mien {
 
@@ -67,9 +68,117 @@ bool hsvFast(int red, int green, int blue) {
     return verdict == Undecided ? hsvSkinExact(red, green, blue) : verdict == Accept;
 }
 
-template <bool (*accepts)(int, int, int)>
+// Accept masks of 16 pixels, one byte each (0xFF accepted). The same tests as above in vector
+// lanes; HSV leaves a second mask of undecided pixels, which the exact rule settles one by one.
+struct BlockVerdict {
+    __m128i accepted;
+    __m128i undecided;
+};
+
+__m128i packMasks(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+}
+
+__m128i between(__m128i value, int lowest, int highest) {
+    return _mm_and_si128(_mm_cmpgt_epi32(value, _mm_set1_epi32(lowest - 1)),
+                         _mm_cmpgt_epi32(_mm_set1_epi32(highest + 1), value));
+}
+
+BlockVerdict ycbcrBlock(const block::Channels& pixels) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i crRedGreen = _mm_set_epi16(-419, 500, -419, 500, -419, 500, -419, 500);
+    const __m128i cbRedGreen = _mm_set_epi16(-332, -169, -332, -169, -332, -169, -332, -169);
+    const __m128i crBlue = _mm_set_epi16(0, -81, 0, -81, 0, -81, 0, -81);
+    const __m128i cbBlue = _mm_set_epi16(0, 500, 0, 500, 0, 500, 0, 500);
+    __m128i masks[4];
+    for (int half = 0; half < 2; ++half) {
+        const __m128i red = half ? _mm_unpackhi_epi8(pixels.red, zero) : _mm_unpacklo_epi8(pixels.red, zero);
+        const __m128i green = half ? _mm_unpackhi_epi8(pixels.green, zero) : _mm_unpacklo_epi8(pixels.green, zero);
+        const __m128i blue = half ? _mm_unpackhi_epi8(pixels.blue, zero) : _mm_unpacklo_epi8(pixels.blue, zero);
+        for (int quarter = 0; quarter < 2; ++quarter) {
+            const __m128i redGreen = quarter ? _mm_unpackhi_epi16(red, green) : _mm_unpacklo_epi16(red, green);
+            const __m128i blueZero = quarter ? _mm_unpackhi_epi16(blue, zero) : _mm_unpacklo_epi16(blue, zero);
+            const __m128i cr = _mm_add_epi32(_mm_madd_epi16(redGreen, crRedGreen), _mm_madd_epi16(blueZero, crBlue));
+            const __m128i cb = _mm_add_epi32(_mm_madd_epi16(redGreen, cbRedGreen), _mm_madd_epi16(blueZero, cbBlue));
+            masks[2 * half + quarter] = _mm_and_si128(between(cr, 5000, 45000), between(cb, -51000, -1000));
+        }
+    }
+    return {packMasks(masks[0], masks[1], masks[2], masks[3]), zero};
+}
+
+// Hue against the bound for 4 pixels: numerator and root from multiply-adds, compared in floats.
+void hueQuarter(__m128i numerator, __m128i redMinusGreen, __m128i greenMinusBlue, __m128i& accepted,
+                __m128i& undecided) {
+    static const __m128 cosBoundSquared = _mm_set1_ps(float(std::cos(1.388) * std::cos(1.388)));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i paired = _mm_unpacklo_epi16(numerator, zero);
+    const __m128 numeratorSquared = _mm_cvtepi32_ps(_mm_madd_epi16(paired, paired));
+    const __m128i redMinusBlue = _mm_add_epi16(redMinusGreen, greenMinusBlue);
+    const __m128i rootSquared = _mm_madd_epi16(_mm_unpacklo_epi16(redMinusGreen, redMinusBlue),
+                                               _mm_unpacklo_epi16(redMinusGreen, greenMinusBlue));
+    const __m128 fourRootSquared = _mm_cvtepi32_ps(_mm_slli_epi32(rootSquared, 2));
+    const __m128 excess = _mm_sub_ps(numeratorSquared, _mm_mul_ps(cosBoundSquared, fourRootSquared));
+    const __m128 margin = _mm_mul_ps(_mm_add_ps(numeratorSquared, fourRootSquared), _mm_set1_ps(1.0f / 16384));
+    const __m128 above = _mm_cmpgt_ps(excess, margin);
+    const __m128 below = _mm_cmplt_ps(excess, _mm_sub_ps(_mm_setzero_ps(), margin));
+    accepted = _mm_castps_si128(above);
+    undecided = _mm_castps_si128(_mm_andnot_ps(_mm_or_ps(above, below), _mm_castsi128_ps(_mm_set1_epi32(-1))));
+}
+
+BlockVerdict hsvBlock(const block::Channels& pixels) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i maximum = _mm_max_epu8(_mm_max_epu8(pixels.red, pixels.green), pixels.blue);
+    const __m128i minimum = _mm_min_epu8(_mm_min_epu8(pixels.red, pixels.green), pixels.blue);
+    const __m128i spread = _mm_subs_epu8(maximum, minimum);
+    const __m128i bright = _mm_cmpeq_epi8(_mm_max_epu8(maximum, _mm_set1_epi8(90)), maximum);
+    const __m128i blueNotAboveGreen = _mm_cmpeq_epi8(_mm_min_epu8(pixels.blue, pixels.green), pixels.blue);
+    const __m128i plainBytes = _mm_andnot_si128(_mm_cmpeq_epi8(spread, zero), _mm_and_si128(bright, blueNotAboveGreen));
+    __m128i accepted[4], undecided[4], plainWords[2];
+    for (int half = 0; half < 2; ++half) {
+        const auto widen = [&](__m128i bytes) { return half ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpacklo_epi8(bytes, zero); };
+        const __m128i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
+        const __m128i spreadTimes100 = _mm_mullo_epi16(widen(spread), _mm_set1_epi16(100));
+        const __m128i max16 = widen(maximum);
+        const __m128i outsideSaturation = _mm_or_si128(_mm_cmpgt_epi16(_mm_mullo_epi16(max16, _mm_set1_epi16(23)), spreadTimes100),
+                                               _mm_cmpgt_epi16(spreadTimes100, _mm_mullo_epi16(max16, _mm_set1_epi16(63))));
+        const __m128i numerator = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(red, red), green), blue);
+        plainWords[half] = _mm_andnot_si128(outsideSaturation, _mm_cmpgt_epi16(numerator, zero));
+        const __m128i redMinusGreen = _mm_sub_epi16(red, green), greenMinusBlue = _mm_sub_epi16(green, blue);
+        hueQuarter(numerator, redMinusGreen, greenMinusBlue, accepted[2 * half], undecided[2 * half]);
+        hueQuarter(_mm_unpackhi_epi64(numerator, numerator), _mm_unpackhi_epi64(redMinusGreen, redMinusGreen),
+                   _mm_unpackhi_epi64(greenMinusBlue, greenMinusBlue), accepted[2 * half + 1], undecided[2 * half + 1]);
+    }
+    const __m128i plain = _mm_and_si128(plainBytes, _mm_packs_epi16(plainWords[0], plainWords[1]));
+    return {_mm_and_si128(plain, packMasks(accepted[0], accepted[1], accepted[2], accepted[3])),
+            _mm_and_si128(plain, packMasks(undecided[0], undecided[1], undecided[2], undecided[3]))};
+}
+
+// Settles the undecided pixels of a block with the exact rule.
+__m128i settle(const BlockVerdict& verdict, const std::uint8_t* source) {
+    int open = _mm_movemask_epi8(verdict.undecided);
+    if (open == 0) return verdict.accepted;
+    alignas(16) std::uint8_t accepted[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(accepted), verdict.accepted);
+    for (; open != 0; open &= open - 1) {
+        const int i = __builtin_ctz(open);
+        const std::uint8_t* pixel = source + 3 * i;
+        accepted[i] = hsvSkinExact(pixel[2], pixel[1], pixel[0]) ? 0xFF : 0;
+    }
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(accepted));
+}
+
+// Each pixel ends as the source pixel where accepted and white elsewhere.
+template <BlockVerdict (*blockVerdict)(const block::Channels&), bool (*accepts)(int, int, int)>
 void segmentRow(const std::uint8_t* source, std::uint8_t* target, int width) {
-    for (int x = 0; x < width; ++x, source += 3, target += 3) {
+    int x = 0;
+    for (; x + block::kPixels <= width; x += block::kPixels, source += 3 * block::kPixels, target += 3 * block::kPixels) {
+        const __m128i accepted = settle(blockVerdict(block::load(source)), source);
+        for (int part = 0; part < 3; ++part) {
+            const __m128i white = _mm_andnot_si128(block::spread(accepted, part), _mm_set1_epi8(-1));
+            block::storePart(target, part, _mm_or_si128(block::loadPart(source, part), white));
+        }
+    }
+    for (; x < width; ++x, source += 3, target += 3) {
         if (accepts(source[2], source[1], source[0])) std::memcpy(target, source, 3);
         else std::memset(target, 0xFF, 3);
     }
@@ -86,7 +195,7 @@ bool ycbcrSkin(int red, int green, int blue) { return ycbcrFast(red, green, blue
 void segmentSkin(const Bitmap& source, Bitmap& target, SkinRule rule) {
     const int width = std::min(source.width(), target.width());
     const int height = std::min(source.height(), target.height());
-    const auto row = rule == SkinRule::Hsv ? segmentRow<hsvFast> : segmentRow<ycbcrFast>;
+    const auto row = rule == SkinRule::Hsv ? segmentRow<hsvBlock, hsvFast> : segmentRow<ycbcrBlock, ycbcrFast>;
     for (int y = 0; y < height; ++y) row(source.row(y), target.row(y), width);
 }
 

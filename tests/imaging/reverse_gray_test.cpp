@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "imaging/reverse_gray.h"
@@ -90,6 +91,26 @@ TEST(Grayscale, WritesTheLevelIntoAllThreeBytes) {
     grayscale(picture);
     const int levels[] = {159, 140, 254, 29};
     for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.pixel(x, 0), rgb(levels[x], levels[x], levels[x])) << x;
+}
+
+TEST(Grayscale, EveryPixelTakesItsOwnLevelWhateverTheWidth) {
+    std::mt19937 random(1);
+    for (int width : {1, 15, 16, 17, 33, 50}) {
+        Bitmap picture(width, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) picture.setPixel(x, y, random() & 0xFFFFFF);
+        const Bitmap original = picture.copy();
+        std::vector<std::uint8_t> levels(width);
+        grayRow(original.row(1), width, levels.data());
+        grayscale(picture);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                const TColor colour = original.pixel(x, y);
+                const int level = referenceGray(redOf(colour), greenOf(colour), blueOf(colour));
+                ASSERT_EQ(picture.pixel(x, y), rgb(level, level, level)) << width << ": " << x << "," << y;
+                if (y == 1) ASSERT_EQ(levels[x], level) << width << ": " << x;
+            }
+    }
 }
 
 TEST(Grayscale, KeepsTheSizeAndVisitsEveryRow) {

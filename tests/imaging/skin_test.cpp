@@ -65,19 +65,30 @@ TEST(YCbCrSkin, AcceptsAndRejectsAtItsBounds) {
     }
 }
 
-void expectSameVerdictForEveryColour(bool (*rule)(int, int, int), bool (*reference)(int, int, int)) {
-    int mismatches = 0;
-    for (int red = 0; red < 256; ++red)
-        for (int green = 0; green < 256; ++green)
-            for (int blue = 0; blue < 256; ++blue)
-                if (rule(red, green, blue) != reference(red, green, blue) && ++mismatches <= 10)
-                    ADD_FAILURE() << red << "," << green << "," << blue;
-    EXPECT_EQ(mismatches, 0);
+// All 2^24 colours as a 4096 x 4096 picture; the segmentation and the single-colour rules must
+// both give the defined verdict for every one.
+TEST(SkinRules, EqualTheDefinedRulesForEveryColour) {
+    Bitmap everyColour(4096, 4096);
+    for (int y = 0; y < 4096; ++y)
+        for (int x = 0; x < 4096; ++x) everyColour.setPixel(x, y, TColor(y * 4096 + x));
+    const struct { SkinRule rule; bool (*single)(int, int, int); bool (*reference)(int, int, int); } rules[] = {
+        {SkinRule::Hsv, hsvSkin, referenceHsv}, {SkinRule::YCbCr, ycbcrSkin, referenceYCbCr}};
+    for (const auto& r : rules) {
+        Bitmap segmented(4096, 4096);
+        segmentSkin(everyColour, segmented, r.rule);
+        int mismatches = 0;
+        for (int y = 0; y < 4096; ++y)
+            for (int x = 0; x < 4096; ++x) {
+                const TColor colour = everyColour.pixel(x, y);
+                const bool expected = r.reference(redOf(colour), greenOf(colour), blueOf(colour));
+                const bool single = r.single(redOf(colour), greenOf(colour), blueOf(colour));
+                const bool copied = segmented.pixel(x, y) == (expected ? colour : clWhite);
+                if ((single != expected || !copied) && ++mismatches <= 10)
+                    ADD_FAILURE() << redOf(colour) << "," << greenOf(colour) << "," << blueOf(colour);
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
-
-TEST(HsvSkin, EqualsTheDefinedRuleForEveryColour) { expectSameVerdictForEveryColour(hsvSkin, referenceHsv); }
-
-TEST(YCbCrSkin, EqualsTheDefinedRuleForEveryColour) { expectSameVerdictForEveryColour(ycbcrSkin, referenceYCbCr); }
 
 // The frame as defined: white over the source's extent, then accepted pixels copied one by one.
 void referenceSegment(const Bitmap& source, Bitmap& target, bool (*rule)(int, int, int)) {
