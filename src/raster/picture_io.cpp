@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
+#include <random>
 
 #include "raster/failure.h"
 
@@ -84,14 +85,25 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-// The permissions a newly created file gets, or those of the file being replaced.
-mode_t permissionsFor(const std::string& fileName) {
+// A new file beside `fileName` under a name nobody else uses, created with the permissions any
+// new file gets (0666 less the umask); -1 when none can be created.
+int createTemporaryBeside(const std::string& fileName, std::string& tempName) {
+    static std::minstd_rand names(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(names()));
+        tempName = fileName + suffix;
+        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// A replaced file keeps its permissions.
+bool keepPermissionsOf(const std::string& fileName, int fd) {
     struct stat existing;
-    if (::stat(fileName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    if (::stat(fileName.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return true;
+    return ::fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
 void syncDirectoryOf(const std::string& fileName) {
@@ -127,11 +139,11 @@ std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t
 }
 
 void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
-    std::string tempName = fileName + ".XXXXXX";
-    FileDescriptor temp(::mkstemp(tempName.data()));
+    std::string tempName;
+    FileDescriptor temp(createTemporaryBeside(fileName, tempName));
     if (temp.get() < 0) throw Failure(msg::cannotCreate(fileName));
-    const bool written = ::fchmod(temp.get(), permissionsFor(fileName)) == 0 &&
-                         writeAll(temp.get(), bytes) && ::fsync(temp.get()) == 0;
+    const bool written = keepPermissionsOf(fileName, temp.get()) && writeAll(temp.get(), bytes) &&
+                         ::fsync(temp.get()) == 0;
     const bool closed = temp.close();
     if (!written || !closed || ::rename(tempName.c_str(), fileName.c_str()) != 0) {
         ::unlink(tempName.c_str());

@@ -153,6 +153,16 @@ TEST(SavePicture, ReplacesAnExistingFileAndKeepsItsPermissions) {
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"old.bmp"});
 }
 
+TEST(SavePicture, NewFileGetsTheUsualPermissions) {
+    ScratchDir dir;
+    const mode_t saved = ::umask(027);
+    savePicture(heldPicture(), dir.file("new.bmp"));
+    ::umask(saved);
+    struct stat info;
+    ASSERT_EQ(::stat(dir.file("new.bmp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 TEST(SavePicture, FailureLeavesThePreviousFileAndNoTemporary) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.file("taken.bmp"));
