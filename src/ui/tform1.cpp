@@ -61,32 +61,28 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<::Ui
 TForm1::~TForm1() = default;
 
 void TForm1::bindEvents() {
-    const auto bindAction = [this](QAction* action, void (TForm1::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { dispatch([this, handler] { (this->*handler)(); }); });
+    const auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+        connect(sender, signal, this, [this, handler] { dispatch([this, handler] { (this->*handler)(); }); });
     };
-    bindAction(ui_->Open1, &TForm1::Open1Click);
-    bindAction(ui_->Save1, &TForm1::Save1Click);
-    bindAction(ui_->Exit1, &TForm1::Exit1Click);
-    bindAction(ui_->N1, &TForm1::N1Click);
-    bindAction(ui_->ColorReverse1, &TForm1::ColorReverse1Click);
-    bindAction(ui_->GrayScale1, &TForm1::GrayScale1Click);
-    bindAction(ui_->LPF1, &TForm1::LPF1Click);
-    bindAction(ui_->Undo1, &TForm1::Undo1Click);
-    bindAction(ui_->SkinColorSegmentation1, &TForm1::SkinColorSegmentation1Click);
-    bindAction(ui_->YCbCr1, &TForm1::YCbCr1Click);
-    bindAction(ui_->SobelsEdgeSetection1, &TForm1::SobelsEdgeSetection1Click);
-    bindAction(ui_->OpenForm, &TForm1::OpenFormClick);
-    bindAction(ui_->N2, &TForm1::N2Click);
+    bind(ui_->Open1, &QAction::triggered, &TForm1::Open1Click);
+    bind(ui_->Save1, &QAction::triggered, &TForm1::Save1Click);
+    bind(ui_->Exit1, &QAction::triggered, &TForm1::Exit1Click);
+    bind(ui_->N1, &QAction::triggered, &TForm1::N1Click);
+    bind(ui_->ColorReverse1, &QAction::triggered, &TForm1::ColorReverse1Click);
+    bind(ui_->GrayScale1, &QAction::triggered, &TForm1::GrayScale1Click);
+    bind(ui_->LPF1, &QAction::triggered, &TForm1::LPF1Click);
+    bind(ui_->Undo1, &QAction::triggered, &TForm1::Undo1Click);
+    bind(ui_->SkinColorSegmentation1, &QAction::triggered, &TForm1::SkinColorSegmentation1Click);
+    bind(ui_->YCbCr1, &QAction::triggered, &TForm1::YCbCr1Click);
+    bind(ui_->SobelsEdgeSetection1, &QAction::triggered, &TForm1::SobelsEdgeSetection1Click);
+    bind(ui_->OpenForm, &QAction::triggered, &TForm1::OpenFormClick);
+    bind(ui_->N2, &QAction::triggered, &TForm1::N2Click);
+    bind(ui_->Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    bind(ui_->Button2, &QPushButton::clicked, &TForm1::Button2Click);
+    bind(ui_->ScrollBar1, &QScrollBar::valueChanged, &TForm1::ScrollBar1Change);
 
-    const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { dispatch([this, handler] { (this->*handler)(); }); });
-    };
-    bindButton(ui_->Button1, &TForm1::Button1Click);
-    bindButton(ui_->Button2, &TForm1::Button2Click);
-    connect(ui_->ScrollBar1, &QScrollBar::valueChanged, this, [this] { dispatch([this] { ScrollBar1Change(); }); });
-
-    using PaneEvent = void (PaneWidget::*)(int, int);
-    const auto bindPane = [this](PaneWidget* pane, PaneEvent event, void (TForm1::*handler)(int, int)) {
+    const auto bindPane = [this](PaneWidget* pane, void (PaneWidget::*event)(int, int),
+                                 void (TForm1::*handler)(int, int)) {
         connect(pane, event, this, [this, handler](int x, int y) { dispatch([=, this] { (this->*handler)(x, y); }); });
     };
     bindPane(ui_->Image1, &PaneWidget::mouseDown, &TForm1::Image1MouseDown);
