@@ -1,6 +1,8 @@
 // Main window: the file commands, the image operations from the menus and the threshold slider.
 #include <functional>
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 
 #include "imaging/binarize.h"
@@ -67,6 +69,26 @@ Bytes iconFile() {
 Bitmap frameOf(const Bitmap& source) {
     RecordedMessages unused;
     return *ResampleToFrame(source, source.width(), source.height(), kFrameWidth, kFrameHeight, unused);
+}
+
+// ---- The window ----
+
+TEST_F(MainWindowTest, TheMenuBarHoldsTheMenusAndItemsInOrder) {
+    const QStringList expected = {
+        QStringLiteral(u"File1 檔案: Open1 開啟影像, Save1 儲存影像, Exit1 結束程式, N1 儲存選取範圍"),
+        QStringLiteral(u"Action1 動作: ColorReverse1 色彩反轉, GrayScale1 灰階化, LPF1 LPF, Undo1 重新呼叫"),
+        QStringLiteral(u"SkinSegmentation1 膚色分離: SkinColorSegmentation1 以HSV為基準, YCbCr1 以YCbCr為基準"),
+        QStringLiteral(u"Edge1 邊緣偵測: SobelsEdgeSetection1 Sobel 邊緣偵測"),
+        QStringLiteral(u"Feature1 二次處理: OpenForm 開啟Form2, N2 貝茲曲線"),
+    };
+    QStringList menus;
+    for (QAction* menuAction : form_->menuBar()->actions()) {
+        QStringList items;
+        for (QAction* item : menuAction->menu()->actions()) items << item->objectName() + ' ' + item->text();
+        menus << menuAction->menu()->objectName() + ' ' + menuAction->text() + ": " + items.join(", ");
+    }
+    EXPECT_EQ(menus, expected);
+    EXPECT_EQ(form_->windowTitle(), "Image Processing In Experimental ");
 }
 
 // ---- Open ----
