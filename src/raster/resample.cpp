@@ -165,12 +165,16 @@ struct QuickColumn {
     std::size_t offset0, offset1;
     __m128 rest;  // 1 - frac in every lane
     __m128 frac;
+    bool fixedPoint;
+    std::int64_t fixedFrac;
 };
 
-// Frame columns split into those the quick blend reads directly and the rest (near the right
-// edge, outside the source, or with a fraction outside [0, 1)), which go the exact way.
+// Frame columns split into those read straight from the rows (by the estimate, or, with a
+// fraction of 0, along the column only) and the rest (near the right edge, outside the source,
+// or with a fraction outside [0, 1)), which go the exact way.
 struct ColumnPlan {
     std::vector<QuickColumn> quick;
+    std::vector<QuickColumn> straight;  // fraction 0
     std::vector<int> exact;
 };
 
@@ -179,13 +183,38 @@ ColumnPlan planColumns(const std::vector<Tap>& columns, int readableWidth) {
     for (int x = 0; x < int(columns.size()); ++x) {
         const Tap& c = columns[std::size_t(x)];
         const bool lastColumn = x + 1 == int(columns.size());
-        if (c.unitFraction && !lastColumn && c.index >= 0 && std::int64_t(c.index) + 2 < readableWidth)
-            plan.quick.push_back({x, std::size_t(c.index) * 3, std::size_t(c.index + 1) * 3,
-                                  _mm_set1_ps(c.restSingle), _mm_set1_ps(c.fracSingle)});
-        else
+        if (!c.unitFraction || lastColumn || c.index < 0 || std::int64_t(c.index) + 2 >= readableWidth) {
             plan.exact.push_back(x);
+            continue;
+        }
+        const QuickColumn quick{x, std::size_t(c.index) * 3, std::size_t(c.index + 1) * 3, _mm_set1_ps(c.restSingle),
+                                _mm_set1_ps(c.fracSingle), c.fixedPoint, c.fixedFrac};
+        (c.frac == 0 ? plan.straight : plan.quick).push_back(quick);
     }
     return plan;
+}
+
+// The blend when one of the two fractions is 0 and the other is K 2^-52: the weights are 1 - K 2^-52
+// and K 2^-52 (or 0), both products need at most 61 significant bits and the value, below 256,
+// at most 60, so the extended-precision blend is exact and truncates to
+// c0 + floor(K (c1 - c0) / 2^52), computed here in integers.
+void blendOneWay(std::int64_t k, const std::uint8_t* p0, const std::uint8_t* p1, std::uint8_t* out) {
+    for (int i = 0; i < 3; ++i) out[i] = std::uint8_t(p0[i] + ((k * (p1[i] - p0[i])) >> kFixedBits));
+}
+
+void blendChannelsExact(const Tap& column, const Tap& row, const std::uint8_t* p00, const std::uint8_t* p10,
+                        const std::uint8_t* p01, const std::uint8_t* p11, std::uint8_t* out) {
+    for (int i = 0; i < 3; ++i) out[i] = blendChannelExact(column, row, p00[i], p10[i], p01[i], p11[i]);
+}
+
+// A frame row whose fraction is 0: each pixel blends two pixels of its upper source row.
+void blendRowAlongRow(const std::vector<QuickColumn>& plan, const std::vector<Tap>& columns, const Tap& row,
+                      const std::uint8_t* upper, std::uint8_t* out) {
+    for (const QuickColumn& c : plan) {
+        std::uint8_t* pixel = out + std::size_t(c.x) * 3;
+        if (c.fixedPoint) blendOneWay(c.fixedFrac, upper + c.offset0, upper + c.offset1, pixel);
+        else blendChannelsExact(columns[std::size_t(c.x)], row, upper + c.offset0, upper + c.offset1, upper, upper, pixel);
+    }
 }
 
 // A quick column of the current row whose estimate left channels undecided.
@@ -234,6 +263,13 @@ void blendRow(const ColumnPlan& plan, const std::vector<Tap>& columns, const Tap
         settle(columns[std::size_t(c.x)], row, upper + c.offset0, upper + c.offset1, lower + c.offset0,
                lower + c.offset1, pending[k].channels, out + std::size_t(c.x) * 3);
     }
+    // Columns with fraction 0 blend along the column only; written after the estimates, whose
+    // four-byte stores may reach into them.
+    for (const QuickColumn& c : plan.straight) {
+        std::uint8_t* pixel = out + std::size_t(c.x) * 3;
+        if (row.fixedPoint) blendOneWay(row.fixedFrac, upper + c.offset0, lower + c.offset0, pixel);
+        else blendChannelsExact(columns[std::size_t(c.x)], row, upper + c.offset0, upper, lower + c.offset0, lower, pixel);
+    }
 }
 
 }  // namespace
@@ -258,11 +294,16 @@ std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int
     for (int y = 0; y < targetHeight; ++y) {
         const Tap& r = rows[std::size_t(y)];
         std::uint8_t* out = frame.row(y);
-        if (r.unitFraction) {
+        if (r.unitFraction && r.frac == 0) {
+            const std::uint8_t* upper = sourceRow(r.index);
+            blendRowAlongRow(plan.quick, columns, r, upper, out);
+            blendRowAlongRow(plan.straight, columns, r, upper, out);
+        } else if (r.unitFraction) {
             blendRow(plan, columns, r, sourceRow(r.index), sourceRow(std::int64_t(r.index) + 1), out, undecided);
         } else {
-            for (const QuickColumn& c : plan.quick)
-                blendExact(source, columns[std::size_t(c.x)], r, out + std::size_t(c.x) * 3);
+            for (const auto* group : {&plan.quick, &plan.straight})
+                for (const QuickColumn& c : *group)
+                    blendExact(source, columns[std::size_t(c.x)], r, out + std::size_t(c.x) * 3);
         }
         for (int x : plan.exact) blendExact(source, columns[std::size_t(x)], r, out + std::size_t(x) * 3);
     }
