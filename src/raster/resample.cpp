@@ -1,9 +1,10 @@
 // Working-frame resampling. Every frame pixel is the extended-precision blend of the routine's
-// definition (blendExact). To be quick about it, each pixel is first estimated in single
-// precision; only where the estimate comes too close to an integer to tell how the
-// extended-precision value truncates is the pixel settled another way: by the exact value of
-// the blend in integer arithmetic, and where even that is too close, by the extended-precision
-// blend itself.
+// definition (blendExact). To be quick about it:
+// - where one of the two fractions is 0 the blend is exact and is worked out in integers;
+// - elsewhere each pixel is first estimated in single precision, and only where the estimate
+//   comes too close to an integer to tell how the extended-precision value truncates is the
+//   pixel settled another way: by the exact value of the blend in integer arithmetic, and where
+//   even that is too close, by the extended-precision blend itself.
 #include "raster/resample.h"
 
 #include <smmintrin.h>
