@@ -1,6 +1,7 @@
 #include "ui/pane_widget.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <set>
 
@@ -37,13 +38,18 @@ void PaneWidget::syncAll() {
 }
 
 QImage toQImage(const Bitmap& bitmap, bool transparent) {
-    if (bitmap.empty()) return {};
-    QImage image(bitmap.width(), bitmap.height(), QImage::Format_ARGB32);
+    return toQImage(bitmap, transparent, QRect(0, 0, bitmap.width(), bitmap.height()));
+}
+
+QImage toQImage(const Bitmap& bitmap, bool transparent, const QRect& area) {
+    const QRect part = area.intersected(QRect(0, 0, bitmap.width(), bitmap.height()));
+    if (bitmap.empty() || part.isEmpty()) return {};
+    QImage image(part.width(), part.height(), QImage::Format_ARGB32);
     const TColor key = bitmap.transparentColor();
-    for (int y = 0; y < bitmap.height(); ++y) {
-        const std::uint8_t* source = bitmap.row(y);
+    for (int y = 0; y < part.height(); ++y) {
+        const std::uint8_t* source = bitmap.row(part.top() + y) + std::size_t(part.left()) * 3;
         auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bitmap.width(); ++x, source += 3) {
+        for (int x = 0; x < part.width(); ++x, source += 3) {
             const bool hidden = transparent && rgb(source[2], source[1], source[0]) == key;
             target[x] = qRgba(source[2], source[1], source[0], hidden ? 0 : 255);
         }
@@ -65,11 +71,18 @@ QImage PaneWidget::renderedImage() const {
     return {};
 }
 
-void PaneWidget::paintEvent(QPaintEvent*) {
-    const QImage image = renderedImage();
-    if (image.isNull()) return;
+void PaneWidget::paintEvent(QPaintEvent* event) {
+    // Only the exposed part is converted: a large picture in a scroll box shows a small window.
+    const QRect exposed = event->rect();
     QPainter painter(this);
-    painter.drawImage(0, 0, image);
+    if (const Bitmap* bitmap = model_.picture.bitmap()) {
+        const QRect part = exposed.intersected(QRect(0, 0, bitmap->width(), bitmap->height()));
+        const QImage image = toQImage(*bitmap, model_.transparent, part);
+        if (!image.isNull()) painter.drawImage(part.topLeft(), image);
+        return;
+    }
+    const QImage image = renderedImage();
+    if (!image.isNull()) painter.drawImage(0, 0, image);
 }
 
 void PaneWidget::mousePressEvent(QMouseEvent* event) {

@@ -42,5 +42,7 @@ private:
 
 // Converts a bitmap to a QImage; with transparent on, pixels of the transparent colour get alpha 0.
 QImage toQImage(const Bitmap& bitmap, bool transparent);
+// The same for the part of the bitmap inside area.
+QImage toQImage(const Bitmap& bitmap, bool transparent, const QRect& area);
 
 }  // namespace mien::ui
