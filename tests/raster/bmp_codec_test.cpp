@@ -144,6 +144,10 @@ std::vector<DecodeCase> decodeCases() {
     cases.push_back({"OS/2 core header, 24 bits", {.headerSize = 12, .width = 1, .height = 1,
                                                    .pixels = {0x60, 0x20, 0x80, 0}},
                      {{kPlum}}});
+    // Writers that leave out the padding after the last row: the pixels are all there.
+    cases.push_back({"24-bit without the last row's padding",
+                     {.width = 1, .height = 2, .pixels = {0x40, 0x80, 0xFF, 0, 0x60, 0x20, 0x80}},
+                     {{0x802060}, {0xFF8040}}});
     // RLE8, 4 x 3: bottom row a run of 4, middle row absolute 2,3,1 (padded), top row reached by
     // a delta, then one pixel; pixels no command reaches keep entry 0.
     cases.push_back({"RLE8 with absolute run, end of line and delta",

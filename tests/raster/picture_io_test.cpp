@@ -82,6 +82,13 @@ TEST(LoadPicture, FailuresNameTheCauseAndKeepThePicture) {
     }
 }
 
+TEST(ReadFileBytes, RefusesFilesOverTheLimit) {
+    ScratchDir dir;
+    testing::writeBytes(dir.file("ten"), Bytes(10, 1));
+    EXPECT_EQ(readFileBytes(dir.file("ten"), 10), Bytes(10, 1));
+    EXPECT_EQ(failureOf([&] { readFileBytes(dir.file("ten"), 9); }), "Cannot open file " + dir.file("ten"));
+}
+
 TEST(LoadPicture, ExtensionIsMatchedWithoutRegardToCase) {
     ScratchDir dir;
     const Bitmap original = gradient(5, 4);
