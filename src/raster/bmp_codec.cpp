@@ -1,7 +1,6 @@
 // Windows BMP reading (every depth and compression in common use, always converted to 24 bits)
 // and 24-bit writing.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 

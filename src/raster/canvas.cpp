@@ -41,9 +41,9 @@ void drawLine(Bitmap& bitmap, std::int64_t x0, std::int64_t y0, std::int64_t x1,
         const Wide offset = (2 * Wide(i) * minor + major) / (2 * major);
         const Wide y = Wide(y0) + stepY * offset;
         if (y < 0 || y >= limitY) continue;
-        const int major_ = int(x0 + stepX * i), minor_ = int(y);
-        if (xMajor) bitmap.setPixel(major_, minor_, colour);
-        else bitmap.setPixel(minor_, major_, colour);
+        const int along = int(x0 + stepX * i), across = int(y);
+        if (xMajor) bitmap.setPixel(along, across, colour);
+        else bitmap.setPixel(across, along, colour);
     }
 }
 
