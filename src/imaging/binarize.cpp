@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "imaging/pixel_block.h"
 #include "imaging/reverse_gray.h"
 
 namespace mien {
@@ -14,16 +15,49 @@ constexpr std::uint8_t kBlack = 0;
 // Rows binarized before their cells go into the column-first mask, one short run per column.
 constexpr int kStripRows = 16;
 
-void shadeRow(const std::uint8_t* levels, int width, int threshold, std::uint8_t* shades) {
-    for (int x = 0; x < width; ++x) shades[x] = levels[x] > threshold ? kWhite : kBlack;
+// Levels never exceed 254, so "above the threshold" is "at least threshold + 1", limited to a byte.
+std::uint8_t lowestWhiteLevel(int threshold) { return std::uint8_t(std::clamp(threshold + 1, 0, 255)); }
+
+void shadeRow(const std::uint8_t* levels, int width, std::uint8_t lowestWhite, std::uint8_t* shades) {
+    for (int x = 0; x < width; ++x) shades[x] = levels[x] >= lowestWhite ? kWhite : kBlack;
 }
 
 void writeRow(const std::uint8_t* shades, int width, std::uint8_t* pixel) {
-    for (int x = 0; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = shades[x];
+    int x = 0;
+    for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shades + x));
+        for (int part = 0; part < 3; ++part) block::storePart(pixel, part, block::spread(sixteen, part));
+    }
+    for (; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = shades[x];
+}
+
+// Columns of a 16 x 16 block of shades (rows rowStep bytes apart) into cells. Interleaving row k
+// with row k + 8 four times over moves each byte from (row, column) to (column, row); each
+// column is then widened to 32-bit cells.
+void writeMaskBlock(const std::uint8_t* shades, std::size_t rowStep, Grid& mask, int left, int top) {
+    __m128i rows[16];
+    for (int k = 0; k < 16; ++k) rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shades + k * rowStep));
+    for (int round = 0; round < 4; ++round) {
+        __m128i next[16];
+        for (int k = 0; k < 8; ++k) {
+            next[2 * k] = _mm_unpacklo_epi8(rows[k], rows[k + 8]);
+            next[2 * k + 1] = _mm_unpackhi_epi8(rows[k], rows[k + 8]);
+        }
+        std::copy(next, next + 16, rows);
+    }
+    for (int column = 0; column < 16; ++column) {
+        auto* cells = reinterpret_cast<__m128i*>(mask.column(left + column) + top);
+        __m128i bytes = rows[column];
+        for (int quarter = 0; quarter < 4; ++quarter, bytes = _mm_srli_si128(bytes, 4))
+            _mm_storeu_si128(cells + quarter, _mm_cvtepu8_epi32(bytes));
+    }
 }
 
 void writeMaskStrip(const std::vector<std::uint8_t>& strip, int width, int rows, int top, Grid& mask) {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    if (rows == kStripRows)
+        for (; x + 16 <= width; x += 16) writeMaskBlock(strip.data() + x, std::size_t(width), mask, x, top);
+    for (; x < width; ++x) {
         std::int32_t* cell = mask.column(x) + top;
         for (int k = 0; k < rows; ++k) cell[k] = strip[std::size_t(k) * width + x];
     }
@@ -41,6 +75,7 @@ Bitmap binarize(const Bitmap& picture, int threshold, Workspace& workspace) {
 
     Grid& mask = workspace.MaskGrid;
     mask.ensure(width, height);
+    const std::uint8_t lowestWhite = lowestWhiteLevel(threshold);
     std::vector<std::uint8_t> levels(width);
     std::vector<std::uint8_t> strip(std::size_t(kStripRows) * width);
     for (int top = 0; top < height; top += kStripRows) {
@@ -48,7 +83,7 @@ Bitmap binarize(const Bitmap& picture, int threshold, Workspace& workspace) {
         for (int k = 0; k < rows; ++k) {
             std::uint8_t* shades = strip.data() + std::size_t(k) * width;
             grayRow(picture.row(top + k), width, levels.data());
-            shadeRow(levels.data(), width, threshold, shades);
+            shadeRow(levels.data(), width, lowestWhite, shades);
             writeRow(shades, width, result.row(top + k));
         }
         writeMaskStrip(strip, width, rows, top, mask);

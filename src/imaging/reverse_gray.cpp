@@ -1,6 +1,7 @@
 #include "imaging/reverse_gray.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "imaging/pixel_block.h"
@@ -61,6 +62,84 @@ __m128i luminance16(const std::uint8_t* bgr) {
     return _mm_packus_epi16(low, high);
 }
 
+// The same on 32 pixels with AVX2: each 128-bit lane takes one block of 16, so every step is the
+// one above, lane by lane.
+#define MIEN_AVX2 __attribute__((target("avx2")))
+
+MIEN_AVX2 __m256i bothLanes(const std::uint8_t* bgr, int part) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(block::loadPart(bgr, part)),
+                                   block::loadPart(bgr + 3 * block::kPixels, part), 1);
+}
+
+MIEN_AVX2 __m256i broadcast(const std::array<std::int8_t, 16>& mask) {
+    return _mm256_broadcastsi128_si256(block::detail::mask(mask));
+}
+
+MIEN_AVX2 __m256i gather32(const __m256i parts[3], int channel) {
+    const auto& masks = block::detail::kChannelMasks[channel];
+    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(parts[0], broadcast(masks[0])),
+                                           _mm256_shuffle_epi8(parts[1], broadcast(masks[1]))),
+                           _mm256_shuffle_epi8(parts[2], broadcast(masks[2])));
+}
+
+MIEN_AVX2 __m256i luminance16x2(__m256i red, __m256i green, __m256i blue) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i limitedGreen = _mm256_min_epu16(green, _mm256_set1_epi16(32));
+    const __m256i redGreen = _mm256_add_epi16(_mm256_mullo_epi16(red, _mm256_set1_epi16(108)),
+                                              _mm256_mullo_epi16(limitedGreen, _mm256_set1_epi16(304)));
+    const __m256i bluePlusOne = _mm256_add_epi16(_mm256_mullo_epi16(blue, _mm256_set1_epi16(37)), _mm256_set1_epi16(1));
+    const __m256i belowLattice = _mm256_cmpeq_epi16(_mm256_subs_epu16(bluePlusOne, redGreen), zero);
+
+    const __m256i redGreenWeights = _mm256_set1_epi32(587 << 16 | 299);
+    const __m256i blueWeights = _mm256_set1_epi32(1 << 16 | 114);
+    const __m256i low = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(red, green), redGreenWeights),
+                                         _mm256_madd_epi16(_mm256_unpacklo_epi16(blue, belowLattice), blueWeights));
+    const __m256i high = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(red, green), redGreenWeights),
+                                          _mm256_madd_epi16(_mm256_unpackhi_epi16(blue, belowLattice), blueWeights));
+    const __m256i eighths = _mm256_packus_epi32(_mm256_srli_epi32(low, 3), _mm256_srli_epi32(high, 3));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(eighths, _mm256_set1_epi16(short(33555))), 6);
+}
+
+// Levels of 32 pixels: pixels 0..15 in the low lane, 16..31 in the high lane.
+MIEN_AVX2 __m256i luminance32(const std::uint8_t* bgr) {
+    const __m256i parts[3] = {bothLanes(bgr, 0), bothLanes(bgr, 1), bothLanes(bgr, 2)};
+    const __m256i blue = gather32(parts, 0), green = gather32(parts, 1), red = gather32(parts, 2);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = luminance16x2(_mm256_unpacklo_epi8(red, zero), _mm256_unpacklo_epi8(green, zero),
+                                      _mm256_unpacklo_epi8(blue, zero));
+    const __m256i high = luminance16x2(_mm256_unpackhi_epi8(red, zero), _mm256_unpackhi_epi8(green, zero),
+                                       _mm256_unpackhi_epi8(blue, zero));
+    return _mm256_packus_epi16(low, high);
+}
+
+MIEN_AVX2 int grayRowAvx2(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
+    int x = 0;
+    for (; x + 2 * block::kPixels <= width; x += 2 * block::kPixels, bgr += 6 * block::kPixels) {
+        const __m256i both = luminance32(bgr);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), _mm256_castsi256_si128(both));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x + block::kPixels), _mm256_extracti128_si256(both, 1));
+    }
+    return x;
+}
+
+MIEN_AVX2 int grayscaleRowAvx2(std::uint8_t* bgr, int width) {
+    int x = 0;
+    for (; x + 2 * block::kPixels <= width; x += 2 * block::kPixels, bgr += 6 * block::kPixels) {
+        const __m256i both = luminance32(bgr);
+        for (int part = 0; part < 3; ++part) {
+            const __m256i spread = _mm256_shuffle_epi8(both, broadcast(block::detail::kSpreadMasks[part]));
+            block::storePart(bgr, part, _mm256_castsi256_si128(spread));
+            block::storePart(bgr + 3 * block::kPixels, part, _mm256_extracti128_si256(spread, 1));
+        }
+    }
+    return x;
+}
+
+bool hasAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
 }  // namespace
 
 std::uint8_t grayLevel(int red, int green, int blue) {
@@ -68,7 +147,8 @@ std::uint8_t grayLevel(int red, int green, int blue) {
 }
 
 void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
-    int x = 0;
+    int x = hasAvx2() ? grayRowAvx2(bgr, width, levels) : 0;
+    bgr += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), luminance16(bgr));
     for (; x < width; ++x, bgr += 3) levels[x] = luminance(bgr[2], bgr[1], bgr[0]);
@@ -86,8 +166,8 @@ void colorReverse(Bitmap& bitmap) {
 void grayscale(Bitmap& bitmap) {
     const int width = bitmap.width();
     for (int y = 0; y < bitmap.height(); ++y) {
-        std::uint8_t* pixel = bitmap.row(y);
-        int x = 0;
+        int x = hasAvx2() ? grayscaleRowAvx2(bitmap.row(y), width) : 0;
+        std::uint8_t* pixel = bitmap.row(y) + 3 * x;
         for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
             const __m128i levels = luminance16(pixel);
             for (int part = 0; part < 3; ++part) block::storePart(pixel, part, block::spread(levels, part));

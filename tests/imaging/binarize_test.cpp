@@ -74,7 +74,9 @@ TEST(Binarize, MaskGrowsForLargePicturesKeepingItsCells) {
     const Bitmap result = binarize(tall, 90, workspace);
     EXPECT_GE(workspace.MaskGrid.rows(), 700);
     EXPECT_EQ(workspace.MaskGrid.at(600, 450), kept);
-    EXPECT_EQ(workspace.MaskGrid.at(99, 699), result.pixel(99, 699) == clWhite ? 255 : 0);
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(workspace.MaskGrid.at(x, y), result.pixel(x, y) == clWhite ? 255 : 0) << x << "," << y;
     EXPECT_EQ(workspace.MaskWidth, 100);
     EXPECT_EQ(workspace.MaskHeight, 700);
 }

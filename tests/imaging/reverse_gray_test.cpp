@@ -43,10 +43,11 @@ TEST(GrayLevel, GreysComeOutOneLevelDarker) {
     for (int v = 1; v < 256; ++v) EXPECT_EQ(grayLevel(v, v, v), v - 1) << v;
 }
 
-// Every colour, through the single-pixel function and through the row conversion.
+// Every colour, through the single-pixel function and through the row conversion in long rows
+// and in rows of 16 pixels.
 TEST(GrayLevel, EqualsExtendedPrecisionForEveryColour) {
     std::vector<std::uint8_t> row(256 * 3);
-    std::vector<std::uint8_t> levels(256);
+    std::vector<std::uint8_t> levels(256), blockLevels(256);
     int mismatches = 0;
     for (int red = 0; red < 256; ++red)
         for (int green = 0; green < 256; ++green) {
@@ -56,9 +57,12 @@ TEST(GrayLevel, EqualsExtendedPrecisionForEveryColour) {
                 row[blue * 3 + 2] = std::uint8_t(red);
             }
             grayRow(row.data(), 256, levels.data());
+            for (int block = 0; block < 256; block += 16)
+                grayRow(row.data() + 3 * block, 16, blockLevels.data() + block);
             for (int blue = 0; blue < 256; ++blue) {
                 const int expected = referenceGray(red, green, blue);
-                if (grayLevel(red, green, blue) != expected || levels[blue] != expected) {
+                if (grayLevel(red, green, blue) != expected || levels[blue] != expected ||
+                    blockLevels[blue] != expected) {
                     if (++mismatches <= 10)
                         ADD_FAILURE() << red << "," << green << "," << blue << " expected " << expected;
                 }
