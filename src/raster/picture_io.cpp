@@ -138,18 +138,20 @@ std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t
     return bytes;
 }
 
-void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
+void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
+                     Durability durability) {
+    const bool synced = durability == Durability::Synced;
     std::string tempName;
     FileDescriptor temp(createTemporaryBeside(fileName, tempName));
     if (temp.get() < 0) throw Failure(msg::cannotCreate(fileName));
     const bool written = keepPermissionsOf(fileName, temp.get()) && writeAll(temp.get(), bytes) &&
-                         ::fsync(temp.get()) == 0;
+                         (!synced || ::fsync(temp.get()) == 0);
     const bool closed = temp.close();
     if (!written || !closed || ::rename(tempName.c_str(), fileName.c_str()) != 0) {
         ::unlink(tempName.c_str());
         throw Failure(msg::cannotCreate(fileName));
     }
-    syncDirectoryOf(fileName);
+    if (synced) syncDirectoryOf(fileName);
 }
 
 void loadPicture(Picture& picture, const std::string& fileName) {
@@ -165,10 +167,11 @@ void loadPicture(Picture& picture, const std::string& fileName) {
     }
 }
 
-void savePicture(const Picture& picture, const std::string& fileName) {
-    if (const Bitmap* bitmap = picture.bitmap()) writeFileAtomic(fileName, encodeBmp24(*bitmap));
-    else if (const Icon* icon = picture.icon()) writeFileAtomic(fileName, icon->fileBytes);
-    else if (const Metafile* metafile = picture.metafile()) writeFileAtomic(fileName, metafile->fileBytes);
+void savePicture(const Picture& picture, const std::string& fileName, Durability durability) {
+    if (const Bitmap* bitmap = picture.bitmap()) writeFileAtomic(fileName, encodeBmp24(*bitmap), durability);
+    else if (const Icon* icon = picture.icon()) writeFileAtomic(fileName, icon->fileBytes, durability);
+    else if (const Metafile* metafile = picture.metafile())
+        writeFileAtomic(fileName, metafile->fileBytes, durability);
 }
 
 }  // namespace mien

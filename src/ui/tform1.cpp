@@ -204,7 +204,7 @@ void TForm1::ScrollBar1Change() {
     state.MaskWidth = width;
     const Bitmap workingCopy = topLeftCopy(bitmapView(selection.picture), width, height);
     binarization.set(binarize(workingCopy, threshold, state));
-    savePicture(binarization.picture, MaskFramePath().string());
+    savePicture(binarization.picture, MaskFramePath().string(), Durability::Unsynced);
     ui_->Edit1->setText(QString::number(threshold));
 }
 
