@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -97,6 +98,34 @@ TEST(SobelEdgeMap, EmptySourceBlackensColumnZeroOnly) {
     Bitmap emptyTarget;
     sobelEdgeMap(filled(10, 10, clBlack), emptyTarget);
     EXPECT_TRUE(emptyTarget.empty());
+}
+
+// Column 1 carries, in separate groups of three rows, red values whose weighted sum is s for
+// every s from 0 to 1020; the rest of the picture is black. X = 2 then meets the response s and
+// X = 0, whose left neighbours lie outside, the response 1020 - s.
+TEST(SobelEdgeMap, EveryResponseGetsItsLevel) {
+    const int groupsPerPicture = 170;
+    for (int first = 0; first <= 1020; first += groupsPerPicture) {
+        Bitmap source = filled(4, 3 * groupsPerPicture, clBlack);
+        for (int j = 0; j < groupsPerPicture; ++j) {
+            const int sum = std::min(first + j, 1020);
+            const int middle = std::min(255, sum / 2);
+            const int above = std::min(255, sum - 2 * middle), below = sum - 2 * middle - above;
+            source.setPixel(1, 3 * j, rgb(above, 0, 0));
+            source.setPixel(1, 3 * j + 1, rgb(middle, 0, 0));
+            source.setPixel(1, 3 * j + 2, rgb(below, 0, 0));
+        }
+        Bitmap target(240, 512);
+        Bitmap expected = target.copy();
+        sobelEdgeMap(source, target);
+        referenceSobel(source, expected);
+        ASSERT_TRUE(samePixels(target, expected)) << first;
+        const int sum = first + 5;
+        if (sum <= 1020) {
+            EXPECT_EQ(target.pixel(2, 16), grey(sobelLevel(sum))) << sum;
+            EXPECT_EQ(target.pixel(0, 16), grey(sobelLevel(1020 - sum))) << sum;
+        }
+    }
 }
 
 TEST(SobelEdgeMap, MatchesThePixelByPixelScan) {
