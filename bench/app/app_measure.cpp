@@ -1,0 +1,126 @@
+// Measures the program as a user meets it:
+//   app_measure startup          start-up as the program does it, exits once the main window shows
+//   app_measure slider PICTURE   one threshold step end to end (binarize, working frame file,
+//                                repaint of the pane), median over the 256 positions, in microseconds
+//   app_measure open PICTURE     peak resident memory around opening PICTURE, in MiB
+//   app_measure make-bmp IN W H OUT   IN (any format Qt reads) scaled to W x H, saved as a BMP
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sys/resource.h>
+#include <vector>
+
+#include "imaging/paths.h"
+#include "raster/picture_io.h"
+#include "ui/app_shell.h"
+#include "ui/dialogs.h"
+#include "ui/forms.h"
+#include "ui/tform1.h"
+
+namespace {
+
+using namespace mien::ui;
+using Clock = std::chrono::steady_clock;
+
+class OpenOnce : public PictureDialogs {
+public:
+    explicit OpenOnce(std::string name) : name_(std::move(name)) {}
+    std::optional<std::string> openPicture(QWidget*) override { return name_; }
+    std::optional<std::string> savePicture(QWidget*) override { return std::nullopt; }
+
+private:
+    std::string name_;
+};
+
+void waitUntilShown(QWidget& window) {
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+int startup() {
+    dispatch(mien::installDefaults);
+    WindowSet windows;
+    Form1->show();
+    waitUntilShown(*Form1);
+    return 0;
+}
+
+int slider(const char* picture) {
+    dispatch(mien::installDefaults);
+    TForm1 window;
+    Form1 = &window;
+    OpenOnce dialogs(picture);
+    setPictureDialogs(&dialogs);
+    window.show();
+    waitUntilShown(window);
+    window.Open1Click();
+    auto* bar = window.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
+    std::vector<double> steps;
+    for (int position = 1; position <= 255; ++position) {
+        const auto start = Clock::now();
+        bar->setValue(position);
+        window.repaint();
+        steps.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::sort(steps.begin(), steps.end());
+    std::printf("slider step median %.0f us, slowest %.0f us\n", steps[steps.size() / 2], steps.back());
+    setPictureDialogs(nullptr);
+    Form1 = nullptr;
+    return 0;
+}
+
+int openPicture(const char* picture) {
+    TForm1 window;
+    Form1 = &window;
+    OpenOnce dialogs(picture);
+    setPictureDialogs(&dialogs);
+    const double before = peakMiB();
+    window.Open1Click();
+    std::printf("peak memory %.1f MiB before Open, %.1f MiB after opening %s\n", before, peakMiB(), picture);
+    setPictureDialogs(nullptr);
+    Form1 = nullptr;
+    return 0;
+}
+
+int makeBmp(const char* input, int width, int height, const char* output) {
+    const QImage image = QImage(QString::fromLocal8Bit(input))
+                             .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB888);
+    if (image.isNull()) return 1;
+    mien::Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            bitmap.setPixel(x, y, mien::rgb(qRed(pixel), qGreen(pixel), qBlue(pixel)));
+        }
+    mien::Picture picture;
+    picture.set(std::move(bitmap));
+    mien::savePicture(picture, output);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "startup") == 0) return startup();
+    if (argc >= 3 && std::strcmp(argv[1], "slider") == 0) return slider(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "open") == 0) return openPicture(argv[2]);
+    if (argc >= 6 && std::strcmp(argv[1], "make-bmp") == 0)
+        return makeBmp(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+    std::fprintf(stderr, "usage: app_measure startup | slider PICTURE | open PICTURE\n");
+    return 2;
+}
