@@ -14,6 +14,7 @@ constexpr std::uint8_t kWhite = 255;
 constexpr std::uint8_t kBlack = 0;
 // Rows binarized before their cells go into the column-first mask, one short run per column.
 constexpr int kStripRows = 16;
+constexpr int kBlockSide = 16;
 
 // Levels never exceed 254, so "above the threshold" is "at least threshold + 1", limited to a byte.
 std::uint8_t lowestWhiteLevel(int threshold) { return std::uint8_t(std::clamp(threshold + 1, 0, 255)); }
@@ -55,8 +56,10 @@ void writeMaskBlock(const std::uint8_t* shades, std::size_t rowStep, Grid& mask,
 
 void writeMaskStrip(const std::vector<std::uint8_t>& strip, int width, int rows, int top, Grid& mask) {
     int x = 0;
-    if (rows == kStripRows)
-        for (; x + 16 <= width; x += 16) writeMaskBlock(strip.data() + x, std::size_t(width), mask, x, top);
+    if (rows % kBlockSide == 0)
+        for (; x + kBlockSide <= width; x += kBlockSide)
+            for (int k = 0; k < rows; k += kBlockSide)
+                writeMaskBlock(strip.data() + std::size_t(k) * width + x, std::size_t(width), mask, x, top + k);
     for (; x < width; ++x) {
         std::int32_t* cell = mask.column(x) + top;
         for (int k = 0; k < rows; ++k) cell[k] = strip[std::size_t(k) * width + x];

@@ -26,7 +26,7 @@ std::uint8_t luminance(int red, int green, int blue) {
     return std::uint8_t(unsigned(decimal - belowLattice) / 1000u);
 }
 
-__attribute__((target_clones("avx2", "default"))) void invertBytes(std::uint8_t* bytes, std::size_t count) {
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void invertBytes(std::uint8_t* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) bytes[i] = std::uint8_t(255 - bytes[i]);
 }
 
@@ -101,7 +101,7 @@ MIEN_AVX2 __m256i luminance16x2(__m256i red, __m256i green, __m256i blue) {
 }
 
 // Levels of 32 pixels: pixels 0..15 in the low lane, 16..31 in the high lane.
-MIEN_AVX2 __m256i luminance32(const std::uint8_t* bgr) {
+MIEN_AVX2 inline __attribute__((always_inline)) __m256i luminance32(const std::uint8_t* bgr) {
     const __m256i parts[3] = {bothLanes(bgr, 0), bothLanes(bgr, 1), bothLanes(bgr, 2)};
     const __m256i blue = gather32(parts, 0), green = gather32(parts, 1), red = gather32(parts, 2);
     const __m256i zero = _mm256_setzero_si256();
