@@ -11,6 +11,7 @@
 #include "imaging/reverse_gray.h"
 #include "imaging/sobel.h"
 #include "imaging/thumbnail.h"
+#include "imaging/working_copy.h"
 #include "raster/convert.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
@@ -95,8 +96,7 @@ void binarizeCommand(MainPanes& panes, int threshold, Workspace& workspace) {
     panes.binarization.width = width;
     workspace.MaskHeight = height;
     workspace.MaskWidth = width;
-    Bitmap workingCopy(width, height);
-    workingCopy.canvas().draw(0, 0, bitmapView(panes.selection.picture));
+    const Bitmap workingCopy = topLeftCopy(bitmapView(panes.selection.picture), width, height);
     panes.binarization.set(binarize(workingCopy, threshold, workspace));
 }
 

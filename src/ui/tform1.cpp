@@ -1,13 +1,13 @@
 #include "ui/tform1.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include <QCloseEvent>
 #include <QLocale>
 
 #include "imaging/binarize.h"
+#include "imaging/working_copy.h"
 #include "imaging/box_filter.h"
 #include "imaging/paths.h"
 #include "imaging/probe.h"
@@ -34,16 +34,6 @@ int toInt(const QLineEdit& edit) { return strToInt(edit.text().toStdString()); }
 // The general real-number format with the locale's decimal separator.
 QString localeGeneral(double value) {
     return QString::fromStdString(formatGeneral(value, '.')).replace('.', QLocale().decimalPoint());
-}
-
-// An unscaled copy of the top-left width x height area; where the picture is smaller the copy
-// stays white.
-Bitmap topLeftCopy(const Bitmap& picture, int width, int height) {
-    Bitmap copy(width, height);
-    const int rows = std::min(height, picture.height());
-    const int columns = std::max(0, std::min(width, picture.width()));
-    for (int y = 0; y < rows; ++y) std::memcpy(copy.row(y), picture.row(y), 3 * std::size_t(columns));
-    return copy;
 }
 
 }  // namespace
