@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "imaging/pixel_block.h"
 
@@ -26,8 +27,12 @@ std::uint8_t luminance(int red, int green, int blue) {
     return std::uint8_t(unsigned(decimal - belowLattice) / 1000u);
 }
 
+// Byte by byte up to a cache-line boundary, so that the vector loop never splits a line.
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void invertBytes(std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = std::uint8_t(255 - bytes[i]);
+    const std::size_t head = std::min(count, (64 - reinterpret_cast<std::uintptr_t>(bytes) % 64) % 64);
+    for (std::size_t i = 0; i < head; ++i) bytes[i] = std::uint8_t(255 - bytes[i]);
+    std::uint8_t* aligned = static_cast<std::uint8_t*>(__builtin_assume_aligned(bytes + head, 64));
+    for (std::size_t i = 0; i < count - head; ++i) aligned[i] = std::uint8_t(255 - aligned[i]);
 }
 
 // The same computation for 8 pixels whose channels are in 16-bit lanes. The test F < 0 is a

@@ -55,8 +55,9 @@ Verdict hsvVerdict(int red, int green, int blue) {
     return Undecided;
 }
 
-// Cr and Cb times 1000 against the bounds times 1000: the decimal results are multiples of
-// 0.001, so single rounding only decides a value that equals a bound, and it compares equal.
+// 1000 (Cr - 128) and 1000 (Cb - 128) in integers against the bounds taken alike: the decimal
+// results are multiples of 0.001, far coarser than the doubles' errors and the single rounding,
+// which only decide a value that equals a bound, and that compares equal.
 bool ycbcrFast(int red, int green, int blue) {
     const int cr = 500 * red - 419 * green - 81 * blue;
     const int cb = 500 * blue - 169 * red - 332 * green;

@@ -79,15 +79,20 @@ TEST(ColorReverse, NegatesEachByte) {
     EXPECT_EQ(picture.pixel(2, 0), rgb(243, 221, 199));
 }
 
-TEST(ColorReverse, TwiceGivesTheOriginalBack) {
-    Bitmap picture(7, 5);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) picture.setPixel(x, y, rgb(x * 30, y * 50, x * y * 7));
-    const Bitmap original = picture.copy();
-    colorReverse(picture);
-    EXPECT_FALSE(samePixels(picture, original));
-    colorReverse(picture);
-    EXPECT_TRUE(samePixels(picture, original));
+// Padded rows (width 7, 513) and rows back to back (width 64) alike.
+TEST(ColorReverse, NegatesEveryPixelAndTwiceGivesTheOriginalBack) {
+    std::mt19937 random(2);
+    for (int width : {7, 64, 513}) {
+        Bitmap picture(width, 9);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < width; ++x) picture.setPixel(x, y, random() & 0xFFFFFF);
+        const Bitmap original = picture.copy();
+        colorReverse(picture);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < width; ++x) ASSERT_EQ(picture.pixel(x, y), original.pixel(x, y) ^ 0xFFFFFF) << x << "," << y;
+        colorReverse(picture);
+        EXPECT_TRUE(samePixels(picture, original)) << width;
+    }
 }
 
 TEST(Grayscale, WritesTheLevelIntoAllThreeBytes) {
