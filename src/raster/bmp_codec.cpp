@@ -210,43 +210,41 @@ Bitmap decodeUncompressed(const BmpLayout& layout, const ByteReader& in) {
     return bitmap;
 }
 
-// Run-length decoding of BI_RLE8 and BI_RLE4. Pixels no command reaches keep palette entry 0.
-// Runs are clipped at the right edge; pixels beyond the last row, or commands cut off by the
-// end of the file, make the file invalid. Nothing is ever written outside the bitmap.
-class RleDecoder {
-public:
-    RleDecoder(const BmpLayout& layout, const ByteReader& in)
-        : layout_(layout), in_(in), bitmap_(layout.width, layout.height), pos_(layout.dataOffset) {}
+// A stretch of one run that lands inside the picture: `count` pixels from column `x` of bitmap
+// row `row`.
+struct RleSpan {
+    int row = 0;
+    int x = 0;
+    unsigned count = 0;
+};
 
-    Bitmap run() {
-        fill(colourOf(layout_, 0));
+// The command stream of BI_RLE8 and BI_RLE4 pixel data. walk() checks every command and hands
+// each span that lands inside the picture to a painter, with the palette index of each of its
+// pixels. Runs are cut at the right edge; a pixel beyond the last row, or a command cut off by the
+// end of the file, makes the file invalid. Moving past the picture is allowed as long as nothing
+// more is drawn. The stream ends at the end-of-bitmap code or with the file.
+class RleStream {
+public:
+    RleStream(const BmpLayout& layout, const ByteReader& in)
+        : layout_(layout), in_(in), pos_(layout.dataOffset) {}
+
+    // paint(const RleSpan&, indexOf) where indexOf(i) is the palette index of the span's pixel i.
+    template <class Paint>
+    void walk(Paint&& paint) {
         while (in_.has(pos_, 2)) {
             const unsigned count = in_.u8(pos_), value = in_.u8(pos_ + 1);
             pos_ += 2;
-            if (count > 0) encodedRun(count, value);
+            if (count > 0) encodedRun(count, value, paint);
             else if (value == 0) nextLine();
-            else if (value == 1) return std::move(bitmap_);
+            else if (value == 1) return;
             else if (value == 2) delta();
-            else absoluteRun(value);
+            else absoluteRun(value, paint);
         }
         if (pos_ != in_.size()) in_.fail();  // a lone byte: a command cut short
-        return std::move(bitmap_);
     }
 
 private:
     bool fourBit() const { return layout_.bitCount == 4; }
-
-    void fill(BgrEntry c) {
-        for (int y = 0; y < layout_.height; ++y)
-            for (int x = 0; x < layout_.width; ++x) put(bitmap_.row(y) + std::size_t(x) * 3, c);
-    }
-
-    void pixel(unsigned index) {
-        if (y_ >= layout_.height) in_.fail();
-        if (x_ < layout_.width)
-            put(bitmap_.row(layout_.height - 1 - int(y_)) + std::size_t(x_) * 3, colourOf(layout_, index));
-        ++x_;
-    }
 
     // Index i of a run whose bytes hold one index (8-bit) or two (4-bit, high nibble first).
     unsigned indexIn(unsigned byte, unsigned i) const {
@@ -254,17 +252,32 @@ private:
         return i % 2 == 0 ? byte >> 4 : byte & 0x0F;
     }
 
-    void encodedRun(unsigned count, unsigned value) {
-        for (unsigned i = 0; i < count; ++i) pixel(indexIn(value, i));
+    // Moves past a run of `count` pixels starting at the current position; the part of it that
+    // lies inside the row (possibly none) is returned.
+    RleSpan advance(unsigned count) {
+        if (y_ >= layout_.height) in_.fail();
+        RleSpan span{layout_.height - 1 - int(y_), 0, 0};
+        if (x_ < layout_.width) {
+            span.x = int(x_);
+            span.count = unsigned(std::min<std::int64_t>(count, layout_.width - x_));
+        }
+        x_ += count;
+        return span;
     }
 
-    void absoluteRun(unsigned count) {
+    template <class Paint>
+    void encodedRun(unsigned count, unsigned value, Paint& paint) {
+        const RleSpan span = advance(count);
+        if (span.count > 0) paint(span, [&](unsigned i) { return indexIn(value, i); });
+    }
+
+    template <class Paint>
+    void absoluteRun(unsigned count, Paint& paint) {
         const std::uint64_t bytes = fourBit() ? (count + 1) / 2 : count;
         in_.require(pos_, bytes);
-        for (unsigned i = 0; i < count; ++i) {
-            const unsigned byte = in_.data()[pos_ + (fourBit() ? i / 2 : i)];
-            pixel(indexIn(byte, i));
-        }
+        const std::uint8_t* src = in_.data() + pos_;
+        const RleSpan span = advance(count);
+        if (span.count > 0) paint(span, [&](unsigned i) { return indexIn(src[fourBit() ? i / 2 : i], i); });
         pos_ += std::min<std::uint64_t>((bytes + 1) & ~std::uint64_t(1), in_.size() - pos_);
     }
 
@@ -281,11 +294,32 @@ private:
 
     const BmpLayout& layout_;
     const ByteReader& in_;
-    Bitmap bitmap_;
     std::uint64_t pos_;
     std::int64_t x_ = 0;
     std::int64_t y_ = 0;  // counted from the bottom row, as the file stores them
 };
+
+void fill(Bitmap& bitmap, BgrEntry c) {
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) put(bitmap.row(y) + std::size_t(x) * 3, c);
+}
+
+// Run-length decoding of BI_RLE8 and BI_RLE4. The whole stream is checked before the bitmap is
+// reserved, so a few bytes declaring a huge picture fail without touching memory. Pixels no
+// command reaches keep palette entry 0.
+Bitmap decodeRle(const BmpLayout& layout, const ByteReader& in) {
+    RleStream(layout, in).walk([](const RleSpan&, auto) {});
+    // A valid stream may draw only a corner of the picture, so its size is not bounded by the
+    // data: what it can make us reserve is the kMaxBitmapSide / kMaxBitmapPixels cap that
+    // checkDimensions applied to the header.
+    Bitmap bitmap(layout.width, layout.height);
+    fill(bitmap, colourOf(layout, 0));
+    RleStream(layout, in).walk([&](const RleSpan& span, auto indexOf) {
+        std::uint8_t* dst = bitmap.row(span.row) + std::size_t(span.x) * 3;
+        for (unsigned i = 0; i < span.count; ++i, dst += 3) put(dst, colourOf(layout, indexOf(i)));
+    });
+    return bitmap;
+}
 
 void putLe16(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(std::uint8_t(value));
@@ -302,7 +336,7 @@ void putLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 Bitmap decodeBmp(const std::uint8_t* data, std::size_t size) {
     const ByteReader in(data, size, msg::kBitmapNotValid);
     const BmpLayout layout = readLayout(in);
-    if (layout.compression == kRle8 || layout.compression == kRle4) return RleDecoder(layout, in).run();
+    if (layout.compression == kRle8 || layout.compression == kRle4) return decodeRle(layout, in);
     return decodeUncompressed(layout, in);
 }
 

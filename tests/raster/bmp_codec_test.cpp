@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -169,6 +172,16 @@ std::vector<DecodeCase> decodeCases() {
                      {.width = 2, .height = 2, .bitCount = 8, .compression = kRle8, .palette = {kBlack, kOrange},
                       .pixels = {200, 1, 0, 1}},
                      {{kBlack, kBlack}, {kOrange, kOrange}}});
+    // The padding after an absolute run may be missing at the very end of the file.
+    cases.push_back({"RLE8 absolute run at the end of the file without its padding",
+                     {.width = 3, .height = 1, .bitCount = 8, .compression = kRle8,
+                      .palette = {kBlack, kOrange, kTeal}, .pixels = {0, 3, 1, 2, 1}},
+                     {{kOrange, kTeal, kOrange}}});
+    // Moving past the picture is harmless as long as nothing more is drawn.
+    cases.push_back({"RLE8 end of line and delta past the picture after the last pixel",
+                     {.width = 3, .height = 1, .bitCount = 8, .compression = kRle8,
+                      .palette = {kBlack, kOrange}, .pixels = {2, 1, 0, 0, 0, 2, 5, 5, 0, 1}},
+                     {{kOrange, kOrange, kBlack}}});
     return cases;
 }
 
@@ -240,6 +253,41 @@ TEST(DecodeBmp, HostileHeadersAreRefused) {
     notBm[0] = 'X';
     expectInvalid(notBm, "no BM signature");
     for (std::size_t cut : {0, 1, 2, 13, 14, 20, 53}) expectInvalid(Bytes(good.begin(), good.begin() + cut), "cut short");
+}
+
+// CPU time of the calling thread: other programs on a busy machine do not inflate it.
+std::chrono::nanoseconds threadCpuTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Found by fuzzing: 131 bytes declaring 2053 x 25857 pixels, whose second command, an absolute
+// run of 238 pixels, lies past the end of the file. It used to reserve and fill the whole
+// 160 MB picture (half a second) before noticing; the command stream is now checked first.
+TEST(DecodeBmp, CutOffRleStreamOfAHugePictureIsRefusedBeforeThePictureIsReserved) {
+    const Bytes file = buildBmp({.width = 2053, .height = 25857, .bitCount = 4, .compression = kRle4,
+                                 .palette = std::vector<std::uint32_t>(16, kTeal),
+                                 .pixels = {0xDD, 0x22, 0x00, 0xEE, 0xEE, 0x11, 0x00, 0xFF, 0xFF, 0x00, 0x00,
+                                            0xBB, 0xBB}});
+    ASSERT_EQ(file.size(), 131u);
+    const std::chrono::nanoseconds start = threadCpuTime();
+    expectInvalid(file, "cut-off RLE4 stream of a huge picture");
+    EXPECT_LT(threadCpuTime() - start, std::chrono::milliseconds(50));
+}
+
+// Real files draw only part of the picture; the rest keeps palette entry 0.
+TEST(DecodeBmp, TinyRleStreamMayLeaveMostOfALargePictureUndrawn) {
+    const Bytes file = buildBmp({.width = 1000, .height = 800, .bitCount = 8, .compression = kRle8,
+                                 .palette = {kTeal, kOrange}, .pixels = {3, 1, 0, 1}});
+    Bitmap bitmap;
+    ASSERT_NO_THROW(bitmap = decode(file));
+    ASSERT_EQ(bitmap.width(), 1000);
+    ASSERT_EQ(bitmap.height(), 800);
+    const TColor teal = rgb(0x10, 0x80, 0x80), orange = rgb(0xFF, 0x80, 0x40);
+    EXPECT_EQ(bitmap.pixel(2, 799), orange);
+    EXPECT_EQ(bitmap.pixel(3, 799), teal);
+    EXPECT_EQ(bitmap.pixel(999, 0), teal);
 }
 
 TEST(EncodeBmp24, HeaderRowsBottomUpAndPadding) {
