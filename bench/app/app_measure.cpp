@@ -72,7 +72,7 @@ int slider(const char* picture) {
     for (int position = 1; position <= 255; ++position) {
         const auto start = Clock::now();
         bar->setValue(position);
-        window.repaint();
+        QCoreApplication::processEvents();  // the repaint that the step scheduled
         steps.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     std::sort(steps.begin(), steps.end());
