@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include <smmintrin.h>
 
 namespace mien {
 
@@ -128,70 +131,140 @@ void flattenSegment(double x0, double y0, double x1, double y1, double x2, doubl
 // Source positions and weights that make up one target pixel along one axis: the target pixel
 // covers [start, start + length) of the source, and each source pixel inside [0, limit) counts by
 // its overlap. A target pixel smaller than a source pixel takes the source pixel at its centre.
-struct Tap {
-    int index;
-    double weight;
+// The source pixels under one target pixel along an axis, measured in units of 1 / (target
+// run length), where every pixel edge on both sides lies on a whole unit: a source pixel that the
+// target pixel covers fully weighs the run length, the end pixels what they cover. A target
+// pixel narrower than a source pixel takes the one source pixel under its centre.
+struct AxisSpan {
+    int target;
+    int first;                          // source index of weights[0]
+    std::vector<std::uint64_t> weights;
+    std::uint64_t total;
 };
 
-std::vector<Tap> tapsFor(double start, double length, int limit) {
-    std::vector<Tap> taps;
-    if (length < 1) {
-        const double centre = std::floor(start + length / 2);
-        if (centre >= 0 && centre < limit) taps.push_back({int(centre), 1.0});
-        return taps;
-    }
-    const double end = std::min(start + length, double(limit));
-    for (double edge = std::max(std::floor(start), 0.0); edge < end; edge += 1) {
-        const double weight = std::min(edge + 1, end) - std::max(edge, start);
-        if (weight > 0) taps.push_back({int(edge), weight});
-    }
-    return taps;
+std::int64_t floorDiv(Wide numerator, Wide denominator) {
+    Wide quotient = numerator / denominator;
+    if (numerator % denominator != 0 && numerator < 0) --quotient;
+    return std::int64_t(quotient);
 }
 
-// One target position along an axis that lies in the target bitmap, with its source taps.
-struct AxisPixel {
-    int target;
-    std::vector<Tap> taps;
-};
+AxisSpan spanOver(int target, Wide low, Wide high, Wide unit, int sourceLimit) {
+    AxisSpan span{target, 0, {}, 0};
+    if (high - low < unit) {
+        const std::int64_t centre = floorDiv(low + high, 2 * unit);
+        if (centre >= 0 && centre < sourceLimit) span = {target, int(centre), {1}, 1};
+        return span;
+    }
+    const Wide end = std::min(high, Wide(sourceLimit) * unit);
+    span.first = int(std::clamp<std::int64_t>(floorDiv(low, unit), 0, sourceLimit));
+    for (Wide edge = Wide(span.first) * unit; edge < end; edge += unit) {
+        const auto weight = std::uint64_t(std::min(edge + unit, end) - std::max(edge, low));
+        span.weights.push_back(weight);
+        span.total += weight;
+    }
+    return span;
+}
 
 // Target pixels [targetStart, targetStart + targetSize) clipped to [0, targetLimit), each mapped
 // onto its share of source [sourceStart, sourceStart + sourceSize); a negative size on either
-// side runs that side backwards from its start, which mirrors the picture.
-std::vector<AxisPixel> axisPixels(std::int64_t targetStart, std::int64_t targetSize, int targetLimit,
-                                  std::int64_t sourceStart, std::int64_t sourceSize, int sourceLimit) {
+// side runs that side backwards from its start, which mirrors the picture. Target pixels with no
+// source pixel under them are left out.
+std::vector<AxisSpan> axisSpans(std::int64_t targetStart, std::int64_t targetSize, int targetLimit,
+                                std::int64_t sourceStart, std::int64_t sourceSize, int sourceLimit) {
     const std::int64_t count = std::llabs(targetSize);
     const std::int64_t direction = targetSize > 0 ? 1 : -1;
-    const double scale = double(sourceSize) / double(count);
-    std::vector<AxisPixel> pixels;
+    std::vector<AxisSpan> spans;
     for (int t = 0; t < targetLimit; ++t) {
         // Index of target pixel t counted from the start of the target run.
         const std::int64_t i = direction > 0 ? t - targetStart : targetStart - 1 - t;
         if (i < 0 || i >= count) continue;
-        const double a = double(sourceStart) + scale * double(i);
-        const double b = double(sourceStart) + scale * double(i + 1);
-        pixels.push_back({t, tapsFor(std::min(a, b), std::fabs(b - a), sourceLimit)});
+        const Wide a = Wide(sourceStart) * count + Wide(sourceSize) * i;
+        const Wide b = a + sourceSize;
+        AxisSpan span = spanOver(t, std::min(a, b), std::max(a, b), count, sourceLimit);
+        if (span.total > 0) spans.push_back(std::move(span));
     }
-    return pixels;
+    return spans;
 }
 
-TColor averageOf(const Bitmap& source, const std::vector<Tap>& columns, const std::vector<Tap>& rows,
-                 bool& any) {
-    double sum[3] = {0, 0, 0}, total = 0;
-    for (const Tap& r : rows) {
-        if (r.index < 0 || r.index >= source.height()) continue;
-        const std::uint8_t* line = source.row(r.index);
-        for (const Tap& c : columns) {
-            if (c.index < 0 || c.index >= source.width()) continue;
-            const double weight = r.weight * c.weight;
-            const std::uint8_t* p = line + std::size_t(c.index) * 3;
-            for (int ch = 0; ch < 3; ++ch) sum[ch] += weight * p[ch];
-            total += weight;
+std::uint64_t largestTotal(const std::vector<AxisSpan>& spans) {
+    std::uint64_t largest = 0;
+    for (const AxisSpan& span : spans) largest = std::max(largest, span.total);
+    return largest;
+}
+
+// sum / total rounded to nearest, halves up.
+template <typename Unsigned>
+std::uint8_t roundedAverage(Unsigned sum, Unsigned total) {
+    return std::uint8_t((2 * sum + total) / (2 * total));
+}
+
+// The general case, pixel by pixel in 128-bit sums, for geometry whose weights are too large for
+// the row sums below.
+void averageEachPixel(Bitmap& target, const Bitmap& source, const std::vector<AxisSpan>& columns,
+                      const std::vector<AxisSpan>& rows) {
+    using Sum = unsigned __int128;
+    for (const AxisSpan& row : rows)
+        for (const AxisSpan& column : columns) {
+            Sum sums[3] = {0, 0, 0};
+            for (std::size_t r = 0; r < row.weights.size(); ++r) {
+                const std::uint8_t* pixel = source.row(row.first + int(r)) + 3 * std::size_t(column.first);
+                for (std::size_t c = 0; c < column.weights.size(); ++c, pixel += 3)
+                    for (int ch = 0; ch < 3; ++ch) sums[ch] += Sum(row.weights[r]) * column.weights[c] * pixel[ch];
+            }
+            const Sum total = Sum(row.total) * column.total;
+            std::uint8_t* out = target.row(row.target) + 3 * std::size_t(column.target);
+            for (int ch = 0; ch < 3; ++ch) out[ch] = roundedAverage(sums[ch], total);
+        }
+}
+
+// sums[i] += weight * bytes[i] for count bytes.
+void addWeightedRow(const std::uint8_t* bytes, std::size_t count, std::uint32_t weight, std::uint32_t* sums) {
+    const __m128i factor = _mm_set1_epi32(int(weight));
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::int32_t four;
+        std::memcpy(&four, bytes + i, 4);
+        auto* target = reinterpret_cast<__m128i*>(sums + i);
+        const __m128i products = _mm_mullo_epi32(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(four)), factor);
+        _mm_storeu_si128(target, _mm_add_epi32(_mm_loadu_si128(target), products));
+    }
+    for (; i < count; ++i) sums[i] += weight * bytes[i];
+}
+
+// Separable: the weighted source rows of each target row summed into one row of 32-bit channel
+// sums, then the columns of that row weighted into target pixels. Exact while a row sum stays
+// below 2^32 and a pixel's sum below 2^62.
+bool fitsRowSums(const std::vector<AxisSpan>& columns, const std::vector<AxisSpan>& rows) {
+    const std::uint64_t rowTotal = largestTotal(rows), columnTotal = largestTotal(columns);
+    constexpr std::uint64_t kRowLimit = (std::uint64_t(1) << 32) / 255;
+    return rowTotal < kRowLimit && columnTotal < (std::uint64_t(1) << 62) / 255 / kRowLimit;
+}
+
+void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vector<AxisSpan>& columns,
+                            const std::vector<AxisSpan>& rows) {
+    int from = source.width(), to = 0;
+    for (const AxisSpan& column : columns) {
+        from = std::min(from, column.first);
+        to = std::max(to, column.first + int(column.weights.size()));
+    }
+    const std::size_t bytes = 3 * std::size_t(to - from);
+    std::vector<std::uint32_t> sums(bytes);
+    for (const AxisSpan& row : rows) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (std::size_t r = 0; r < row.weights.size(); ++r)
+            addWeightedRow(source.row(row.first + int(r)) + 3 * std::size_t(from), bytes,
+                           std::uint32_t(row.weights[r]), sums.data());
+        std::uint8_t* out = target.row(row.target);
+        for (const AxisSpan& column : columns) {
+            std::uint64_t channel[3] = {0, 0, 0};
+            const std::uint32_t* sum = sums.data() + 3 * std::size_t(column.first - from);
+            for (std::size_t c = 0; c < column.weights.size(); ++c, sum += 3)
+                for (int ch = 0; ch < 3; ++ch) channel[ch] += column.weights[c] * sum[ch];
+            const std::uint64_t total = row.total * column.total;
+            std::uint8_t* pixel = out + 3 * std::size_t(column.target);
+            for (int ch = 0; ch < 3; ++ch) pixel[ch] = roundedAverage(channel[ch], total);
         }
     }
-    any = total > 0;
-    if (!any) return 0;
-    const auto channel = [&](int ch) { return int(std::lround(sum[ch] / total)); };
-    return rgb(channel(2), channel(1), channel(0));
 }
 
 }  // namespace
@@ -261,16 +334,13 @@ void Canvas::copyRect(const TRect& target, const Bitmap& source, const TRect& so
         copyRect(target, snapshot, sourceRect);
         return;
     }
-    const auto columns = axisPixels(target.left, targetWidth, bitmap_->width(), sourceRect.left, sourceWidth,
-                                    source.width());
-    const auto rows = axisPixels(target.top, targetHeight, bitmap_->height(), sourceRect.top, sourceHeight,
-                                 source.height());
-    for (const AxisPixel& row : rows)
-        for (const AxisPixel& column : columns) {
-            bool any = false;
-            const TColor colour = averageOf(source, column.taps, row.taps, any);
-            if (any) bitmap_->setPixel(column.target, row.target, colour);
-        }
+    const auto columns = axisSpans(target.left, targetWidth, bitmap_->width(), sourceRect.left, sourceWidth,
+                                   source.width());
+    const auto rows = axisSpans(target.top, targetHeight, bitmap_->height(), sourceRect.top, sourceHeight,
+                                source.height());
+    if (columns.empty() || rows.empty()) return;
+    if (fitsRowSums(columns, rows)) averageRowsThenColumns(*bitmap_, source, columns, rows);
+    else averageEachPixel(*bitmap_, source, columns, rows);
 }
 
 void Canvas::draw(int x, int y, const Bitmap& graphic) {

@@ -236,6 +236,85 @@ TEST(CanvasCopyRect, EnlargementRepeatsPixelsAndEmptyTargetDrawsNothing) {
     EXPECT_TRUE(samePixels(untouched, filled(4, 2, clSilver)));
 }
 
+// Area share of source pixel j in target pixel t along one axis, in units of 1 / |targetSize|,
+// straight from the definition: the overlap of the two pixels' intervals once the target run is
+// laid over the source run.
+std::int64_t share(int t, int j, std::int64_t targetStart, std::int64_t targetSize, std::int64_t sourceStart,
+                   std::int64_t sourceSize) {
+    const std::int64_t count = std::llabs(targetSize);
+    const std::int64_t i = targetSize > 0 ? t - targetStart : targetStart - 1 - t;
+    if (i < 0 || i >= count) return 0;
+    const std::int64_t a = sourceStart * count + sourceSize * i, b = a + sourceSize;
+    const std::int64_t overlap = std::min(std::max(a, b), (j + 1) * count) - std::max(std::min(a, b), j * count);
+    return std::max<std::int64_t>(overlap, 0);
+}
+
+// The reduction pixel by pixel over every source pixel, rounded halves up; pixels with no source
+// under them keep `background`.
+Bitmap referenceReduction(int width, int height, TColor background, const TRect& target, const Bitmap& source,
+                          const TRect& from) {
+    Bitmap result = filled(width, height, background);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::int64_t sums[3] = {0, 0, 0}, total = 0;
+            for (int sy = 0; sy < source.height(); ++sy)
+                for (int sx = 0; sx < source.width(); ++sx) {
+                    const std::int64_t weight =
+                        share(y, sy, target.top, target.bottom - target.top, from.top, from.bottom - from.top) *
+                        share(x, sx, target.left, target.right - target.left, from.left, from.right - from.left);
+                    const TColor c = source.pixel(sx, sy);
+                    for (int ch = 0; ch < 3; ++ch) sums[ch] += weight * ((c >> (8 * ch)) & 0xFF);
+                    total += weight;
+                }
+            if (total == 0) continue;
+            const auto channel = [&](int ch) { return int((2 * sums[ch] + total) / (2 * total)); };
+            result.setPixel(x, y, rgb(channel(0), channel(1), channel(2)));
+        }
+    return result;
+}
+
+TEST(CanvasCopyRect, ReductionMatchesThePixelByPixelAreaAverage) {
+    Bitmap source(23, 17);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            source.setPixel(x, y, state >> 8);
+        }
+    struct Case {
+        TRect target, from;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 5, 4}, {0, 0, 23, 17}},     // fractional both ways
+        {{1, 2, 8, 9}, {0, 0, 23, 17}},     // offset into the target
+        {{-3, -2, 6, 5}, {0, 0, 23, 17}},   // clipped at the top left
+        {{0, 0, 7, 5}, {3, 2, 21, 16}},     // part of the source
+        {{7, 5, 0, 0}, {0, 0, 23, 17}},     // mirrored target
+        {{0, 0, 6, 4}, {23, 17, 0, 0}},     // mirrored source
+        {{0, 0, 6, 4}, {-5, -4, 30, 20}},   // source rectangle beyond the bitmap
+        {{0, 0, 8, 8}, {0, 0, 23, 17}},     // reduced across, barely down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target.left << "," << c.target.top << "," << c.target.right << ","
+                                        << c.target.bottom << " from " << c.from.left << "," << c.from.top << ","
+                                        << c.from.right << "," << c.from.bottom);
+        Bitmap target = filled(8, 8, clSilver);
+        target.canvas().copyRect(c.target, source, c.from);
+        EXPECT_TRUE(samePixels(target, referenceReduction(8, 8, clSilver, c.target, source, c.from)));
+    }
+}
+
+TEST(CanvasCopyRect, HugeRectanglesOfEqualSizeCopyPixelForPixel) {
+    // Both runs 4e9 pixels long: each covered pixel weighs 4e9 units, beyond any 32-bit sum.
+    Bitmap source(3, 2);
+    source.setPixel(0, 0, clRed);
+    source.setPixel(2, 1, rgb(1, 2, 3));
+    Bitmap target = filled(3, 2, clSilver);
+    const TRect huge{-2000000000, -2000000000, 2000000000, 2000000000};
+    target.canvas().copyRect(huge, source, huge);
+    EXPECT_TRUE(samePixels(target, source));
+}
+
 TEST(CanvasDraw, TransparentColourIsLeftOutAndDrawingIsClipped) {
     Bitmap stamp = filled(3, 2, clSilver);  // bottom-left silver: the transparent colour
     stamp.setPixel(1, 0, clRed);
