@@ -10,18 +10,9 @@ namespace mien {
 
 namespace {
 
-constexpr std::uint8_t kWhite = 255;
-constexpr std::uint8_t kBlack = 0;
 // Rows binarized before their cells go into the column-first mask, one short run per column.
 constexpr int kStripRows = 16;
 constexpr int kBlockSide = 16;
-
-// Levels never exceed 254, so "above the threshold" is "at least threshold + 1", limited to a byte.
-std::uint8_t lowestWhiteLevel(int threshold) { return std::uint8_t(std::clamp(threshold + 1, 0, 255)); }
-
-void shadeRow(const std::uint8_t* levels, int width, std::uint8_t lowestWhite, std::uint8_t* shades) {
-    for (int x = 0; x < width; ++x) shades[x] = levels[x] >= lowestWhite ? kWhite : kBlack;
-}
 
 void writeRow(const std::uint8_t* shades, int width, std::uint8_t* pixel) {
     int x = 0;
@@ -78,15 +69,12 @@ Bitmap binarize(const Bitmap& picture, int threshold, Workspace& workspace) {
 
     Grid& mask = workspace.MaskGrid;
     mask.ensure(width, height);
-    const std::uint8_t lowestWhite = lowestWhiteLevel(threshold);
-    std::vector<std::uint8_t> levels(width);
     std::vector<std::uint8_t> strip(std::size_t(kStripRows) * width);
     for (int top = 0; top < height; top += kStripRows) {
         const int rows = std::min(kStripRows, height - top);
         for (int k = 0; k < rows; ++k) {
             std::uint8_t* shades = strip.data() + std::size_t(k) * width;
-            grayRow(picture.row(top + k), width, levels.data());
-            shadeRow(levels.data(), width, lowestWhite, shades);
+            thresholdRow(picture.row(top + k), width, threshold, shades);
             writeRow(shades, width, result.row(top + k));
         }
         writeMaskStrip(strip, width, rows, top, mask);

@@ -87,7 +87,13 @@ MIEN_AVX2 __m256i gather32(const __m256i parts[3], int channel) {
                            _mm256_shuffle_epi8(parts[2], broadcast(masks[2])));
 }
 
-MIEN_AVX2 __m256i luminance16x2(__m256i red, __m256i green, __m256i blue) {
+// D - [F < 0] of 16 pixels whose channels are in 16-bit lanes, as 32-bit sums: lanes 0..3 and
+// 8..11 in low, 4..7 and 12..15 in high, the order that the packs below undo.
+struct Sums16x2 {
+    __m256i low, high;
+};
+
+MIEN_AVX2 Sums16x2 latticeSums16x2(__m256i red, __m256i green, __m256i blue) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i limitedGreen = _mm256_min_epu16(green, _mm256_set1_epi16(32));
     const __m256i redGreen = _mm256_add_epi16(_mm256_mullo_epi16(red, _mm256_set1_epi16(108)),
@@ -97,32 +103,90 @@ MIEN_AVX2 __m256i luminance16x2(__m256i red, __m256i green, __m256i blue) {
 
     const __m256i redGreenWeights = _mm256_set1_epi32(587 << 16 | 299);
     const __m256i blueWeights = _mm256_set1_epi32(1 << 16 | 114);
-    const __m256i low = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(red, green), redGreenWeights),
-                                         _mm256_madd_epi16(_mm256_unpacklo_epi16(blue, belowLattice), blueWeights));
-    const __m256i high = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(red, green), redGreenWeights),
-                                          _mm256_madd_epi16(_mm256_unpackhi_epi16(blue, belowLattice), blueWeights));
-    const __m256i eighths = _mm256_packus_epi32(_mm256_srli_epi32(low, 3), _mm256_srli_epi32(high, 3));
+    return {_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(red, green), redGreenWeights),
+                             _mm256_madd_epi16(_mm256_unpacklo_epi16(blue, belowLattice), blueWeights)),
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(red, green), redGreenWeights),
+                             _mm256_madd_epi16(_mm256_unpackhi_epi16(blue, belowLattice), blueWeights))};
+}
+
+MIEN_AVX2 __m256i luminance16x2(__m256i red, __m256i green, __m256i blue) {
+    const Sums16x2 sums = latticeSums16x2(red, green, blue);
+    const __m256i eighths = _mm256_packus_epi32(_mm256_srli_epi32(sums.low, 3), _mm256_srli_epi32(sums.high, 3));
     return _mm256_srli_epi16(_mm256_mulhi_epu16(eighths, _mm256_set1_epi16(short(33555))), 6);
+}
+
+// D = 299 R + 587 G + 114 B alone, in the lane order of latticeSums16x2.
+MIEN_AVX2 Sums16x2 decimalSums16x2(__m256i red, __m256i green, __m256i blue) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i redGreenWeights = _mm256_set1_epi32(587 << 16 | 299);
+    const __m256i blueWeight = _mm256_set1_epi32(114);
+    return {_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(red, green), redGreenWeights),
+                             _mm256_madd_epi16(_mm256_unpacklo_epi16(blue, zero), blueWeight)),
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(red, green), redGreenWeights),
+                             _mm256_madd_epi16(_mm256_unpackhi_epi16(blue, zero), blueWeight))};
+}
+
+// The channels of 32 pixels in 16-bit lanes: [0] pixels 0..7 and 16..23, [1] 8..15 and 24..31.
+struct Channels32 {
+    __m256i red[2], green[2], blue[2];
+};
+
+MIEN_AVX2 inline __attribute__((always_inline)) Channels32 widen32(const std::uint8_t* bgr) {
+    const __m256i parts[3] = {bothLanes(bgr, 0), bothLanes(bgr, 1), bothLanes(bgr, 2)};
+    const __m256i blue = gather32(parts, 0), green = gather32(parts, 1), red = gather32(parts, 2);
+    const __m256i zero = _mm256_setzero_si256();
+    return {{_mm256_unpacklo_epi8(red, zero), _mm256_unpackhi_epi8(red, zero)},
+            {_mm256_unpacklo_epi8(green, zero), _mm256_unpackhi_epi8(green, zero)},
+            {_mm256_unpacklo_epi8(blue, zero), _mm256_unpackhi_epi8(blue, zero)}};
 }
 
 // Levels of 32 pixels: pixels 0..15 in the low lane, 16..31 in the high lane.
 MIEN_AVX2 inline __attribute__((always_inline)) __m256i luminance32(const std::uint8_t* bgr) {
-    const __m256i parts[3] = {bothLanes(bgr, 0), bothLanes(bgr, 1), bothLanes(bgr, 2)};
-    const __m256i blue = gather32(parts, 0), green = gather32(parts, 1), red = gather32(parts, 2);
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i low = luminance16x2(_mm256_unpacklo_epi8(red, zero), _mm256_unpacklo_epi8(green, zero),
-                                      _mm256_unpacklo_epi8(blue, zero));
-    const __m256i high = luminance16x2(_mm256_unpackhi_epi8(red, zero), _mm256_unpackhi_epi8(green, zero),
-                                       _mm256_unpackhi_epi8(blue, zero));
-    return _mm256_packus_epi16(low, high);
+    const Channels32 c = widen32(bgr);
+    return _mm256_packus_epi16(luminance16x2(c.red[0], c.green[0], c.blue[0]),
+                               luminance16x2(c.red[1], c.green[1], c.blue[1]));
+}
+
+// 0xFFFF where a sum is above the bound, in the order of the pixels.
+MIEN_AVX2 __m256i above16(const Sums16x2& sums, __m256i bound) {
+    return _mm256_packs_epi32(_mm256_cmpgt_epi32(sums.low, bound), _mm256_cmpgt_epi32(sums.high, bound));
+}
+
+// 255 / 0 shades of 32 pixels in the same order. A level is above t where
+// floor((D - [F < 0]) / 1000) > t, that is D - [F < 0] >= K = 1000 (t + 1): where D > K, and where
+// D = K only if F >= 0. D alone decides unless some D equals K; then F decides from the full sums.
+MIEN_AVX2 inline __attribute__((always_inline)) __m256i above32(const std::uint8_t* bgr, __m256i lowestWhiteSum) {
+    const Channels32 c = widen32(bgr);
+    const Sums16x2 first = decimalSums16x2(c.red[0], c.green[0], c.blue[0]);
+    const Sums16x2 second = decimalSums16x2(c.red[1], c.green[1], c.blue[1]);
+    const __m256i ties = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi32(first.low, lowestWhiteSum), _mm256_cmpeq_epi32(first.high, lowestWhiteSum)),
+        _mm256_or_si256(_mm256_cmpeq_epi32(second.low, lowestWhiteSum), _mm256_cmpeq_epi32(second.high, lowestWhiteSum)));
+    if (!_mm256_testz_si256(ties, ties)) {
+        const __m256i highestBlackSum = _mm256_sub_epi32(lowestWhiteSum, _mm256_set1_epi32(1));
+        return _mm256_packs_epi16(above16(latticeSums16x2(c.red[0], c.green[0], c.blue[0]), highestBlackSum),
+                                  above16(latticeSums16x2(c.red[1], c.green[1], c.blue[1]), highestBlackSum));
+    }
+    return _mm256_packs_epi16(above16(first, lowestWhiteSum), above16(second, lowestWhiteSum));
+}
+
+MIEN_AVX2 void storeLanes(__m256i both, std::uint8_t* bytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm256_castsi256_si128(both));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + block::kPixels), _mm256_extracti128_si256(both, 1));
+}
+
+MIEN_AVX2 int thresholdRowAvx2(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
+    const __m256i lowestWhiteSum = _mm256_set1_epi32(1000 * (threshold + 1));
+    int x = 0;
+    for (; x + 2 * block::kPixels <= width; x += 2 * block::kPixels, bgr += 6 * block::kPixels)
+        storeLanes(above32(bgr, lowestWhiteSum), shades + x);
+    return x;
 }
 
 MIEN_AVX2 int grayRowAvx2(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
     int x = 0;
     for (; x + 2 * block::kPixels <= width; x += 2 * block::kPixels, bgr += 6 * block::kPixels) {
-        const __m256i both = luminance32(bgr);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), _mm256_castsi256_si128(both));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x + block::kPixels), _mm256_extracti128_si256(both, 1));
+        storeLanes(luminance32(bgr), levels + x);
     }
     return x;
 }
@@ -157,6 +221,20 @@ void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
     for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), luminance16(bgr));
     for (; x < width; ++x, bgr += 3) levels[x] = luminance(bgr[2], bgr[1], bgr[0]);
+}
+
+// Levels never exceed 254, so any threshold outside -1 .. 254 acts as its nearest end.
+void thresholdRow(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
+    threshold = std::clamp(threshold, -1, 254);
+    int x = hasAvx2() ? thresholdRowAvx2(bgr, width, threshold, shades) : 0;
+    bgr += 3 * x;
+    const __m128i lowestWhite = _mm_set1_epi8(char(threshold + 1));
+    for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels) {
+        const __m128i levels = luminance16(bgr);
+        const __m128i white = _mm_cmpeq_epi8(_mm_max_epu8(levels, lowestWhite), levels);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shades + x), white);
+    }
+    for (; x < width; ++x, bgr += 3) shades[x] = luminance(bgr[2], bgr[1], bgr[0]) > threshold ? 255 : 0;
 }
 
 // Where the rows lie back to back without padding, the whole picture is one run of bytes.

@@ -11,6 +11,9 @@ std::uint8_t grayLevel(int red, int green, int blue);
 // grayLevel of each of the width pixels of a 24-bit row (B, G, R per pixel) into levels.
 void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels);
 
+// 255 where grayLevel of a pixel of the row is above the threshold, 0 elsewhere, into shades.
+void thresholdRow(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades);
+
 // In place on a 24-bit bitmap.
 void colorReverse(Bitmap& bitmap);
 void grayscale(Bitmap& bitmap);

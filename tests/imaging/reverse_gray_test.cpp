@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -69,6 +70,43 @@ TEST(GrayLevel, EqualsExtendedPrecisionForEveryColour) {
             }
         }
     EXPECT_EQ(mismatches, 0);
+}
+
+// thresholdRow against grayLevel > threshold, pixel by pixel.
+void expectThresholdRow(const std::vector<std::uint8_t>& bgr, int threshold) {
+    const int width = int(bgr.size() / 3);
+    std::vector<std::uint8_t> shades(width);
+    thresholdRow(bgr.data(), width, threshold, shades.data());
+    for (int x = 0; x < width; ++x) {
+        const int level = grayLevel(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]);
+        ASSERT_EQ(shades[x], level > threshold ? 255 : 0)
+            << "width " << width << " threshold " << threshold << " pixel " << x << ": " << int(bgr[3 * x + 2])
+            << "," << int(bgr[3 * x + 1]) << "," << int(bgr[3 * x]);
+    }
+}
+
+// Where 299 R + 587 G + 114 B is a multiple of 1000 the level depends on which side of the
+// decimal the double coefficients fall: every such colour at every threshold, so each one meets
+// the threshold that its sum sits exactly on, among ordinary colours.
+TEST(ThresholdRow, ColoursOnALevelBoundaryAtEveryThreshold) {
+    std::mt19937 random(3);
+    std::vector<std::uint8_t> bgr;
+    for (int red = 0; red < 256; ++red)
+        for (int green = 0; green < 256; ++green)
+            for (int blue = 0; blue < 256; ++blue)
+                if ((299 * red + 587 * green + 114 * blue) % 1000 == 0 || random() % 4096 == 0)
+                    bgr.insert(bgr.end(), {std::uint8_t(blue), std::uint8_t(green), std::uint8_t(red)});
+    for (int threshold = -1; threshold <= 255; ++threshold) expectThresholdRow(bgr, threshold);
+}
+
+TEST(ThresholdRow, AnyWidthAndThresholdsBeyondTheLevels) {
+    std::mt19937 random(4);
+    for (int width : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 100}) {
+        std::vector<std::uint8_t> bgr(3 * std::size_t(width));
+        for (auto& byte : bgr) byte = std::uint8_t(random());
+        for (int threshold : {INT_MIN, -1000, -1, 0, 1, 100, 200, 253, 254, 255, 256, INT_MAX})
+            expectThresholdRow(bgr, threshold);
+    }
 }
 
 TEST(ColorReverse, NegatesEachByte) {
