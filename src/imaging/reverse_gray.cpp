@@ -115,17 +115,6 @@ MIEN_AVX2 __m256i luminance16x2(__m256i red, __m256i green, __m256i blue) {
     return _mm256_srli_epi16(_mm256_mulhi_epu16(eighths, _mm256_set1_epi16(short(33555))), 6);
 }
 
-// D = 299 R + 587 G + 114 B alone, in the lane order of latticeSums16x2.
-MIEN_AVX2 Sums16x2 decimalSums16x2(__m256i red, __m256i green, __m256i blue) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i redGreenWeights = _mm256_set1_epi32(587 << 16 | 299);
-    const __m256i blueWeight = _mm256_set1_epi32(114);
-    return {_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(red, green), redGreenWeights),
-                             _mm256_madd_epi16(_mm256_unpacklo_epi16(blue, zero), blueWeight)),
-            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(red, green), redGreenWeights),
-                             _mm256_madd_epi16(_mm256_unpackhi_epi16(blue, zero), blueWeight))};
-}
-
 // The channels of 32 pixels in 16-bit lanes: [0] pixels 0..7 and 16..23, [1] 8..15 and 24..31.
 struct Channels32 {
     __m256i red[2], green[2], blue[2];
@@ -147,27 +136,78 @@ MIEN_AVX2 inline __attribute__((always_inline)) __m256i luminance32(const std::u
                                luminance16x2(c.red[1], c.green[1], c.blue[1]));
 }
 
-// 0xFFFF where a sum is above the bound, in the order of the pixels.
-MIEN_AVX2 __m256i above16(const Sums16x2& sums, __m256i bound) {
-    return _mm256_packs_epi32(_mm256_cmpgt_epi32(sums.low, bound), _mm256_cmpgt_epi32(sums.high, bound));
+// Thresholding reads the channels straight from the interleaved bytes into 32-bit lanes, four
+// pixels to a 128-bit lane: red and green as the 16-bit pair of one lane, blue alone, ready for
+// the multiply-adds. The high lane's bytes start 8 bytes on, so that its 16 bytes end with the
+// pixels.
+constexpr std::array<std::int8_t, 16> pairMask(int offset, int first, int second) {
+    std::array<std::int8_t, 16> mask{};
+    for (int i = 0; i < 4; ++i) {
+        mask[4 * i] = std::int8_t(offset + 3 * i + first);
+        mask[4 * i + 1] = mask[4 * i + 3] = -1;
+        mask[4 * i + 2] = std::int8_t(second < 0 ? -1 : offset + 3 * i + second);
+    }
+    return mask;
 }
 
-// 255 / 0 shades of 32 pixels in the same order. A level is above t where
-// floor((D - [F < 0]) / 1000) > t, that is D - [F < 0] >= K = 1000 (t + 1): where D > K, and where
-// D = K only if F >= 0. D alone decides unless some D equals K; then F decides from the full sums.
-MIEN_AVX2 inline __attribute__((always_inline)) __m256i above32(const std::uint8_t* bgr, __m256i lowestWhiteSum) {
-    const Channels32 c = widen32(bgr);
-    const Sums16x2 first = decimalSums16x2(c.red[0], c.green[0], c.blue[0]);
-    const Sums16x2 second = decimalSums16x2(c.red[1], c.green[1], c.blue[1]);
-    const __m256i ties = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi32(first.low, lowestWhiteSum), _mm256_cmpeq_epi32(first.high, lowestWhiteSum)),
-        _mm256_or_si256(_mm256_cmpeq_epi32(second.low, lowestWhiteSum), _mm256_cmpeq_epi32(second.high, lowestWhiteSum)));
-    if (!_mm256_testz_si256(ties, ties)) {
-        const __m256i highestBlackSum = _mm256_sub_epi32(lowestWhiteSum, _mm256_set1_epi32(1));
-        return _mm256_packs_epi16(above16(latticeSums16x2(c.red[0], c.green[0], c.blue[0]), highestBlackSum),
-                                  above16(latticeSums16x2(c.red[1], c.green[1], c.blue[1]), highestBlackSum));
+struct PairMasks {
+    __m256i redGreen, blue;
+};
+
+MIEN_AVX2 __m256i laneMasks(const std::array<std::int8_t, 16>& low, const std::array<std::int8_t, 16>& high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(block::detail::mask(low)), block::detail::mask(high), 1);
+}
+
+MIEN_AVX2 PairMasks pairMasks() {
+    return {laneMasks(pairMask(0, 2, 1), pairMask(4, 2, 1)), laneMasks(pairMask(0, 0, -1), pairMask(4, 0, -1))};
+}
+
+struct Pairs8 {
+    __m256i redGreen, blue;
+};
+
+// Pixels 0..3 in the low lane, 4..7 in the high lane.
+MIEN_AVX2 Pairs8 pairs8(const std::uint8_t* bgr, const PairMasks& masks) {
+    const __m256i bytes = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 8)), 1);
+    return {_mm256_shuffle_epi8(bytes, masks.redGreen), _mm256_shuffle_epi8(bytes, masks.blue)};
+}
+
+MIEN_AVX2 __m256i decimalSum8(const Pairs8& pixels) {
+    return _mm256_add_epi32(_mm256_madd_epi16(pixels.redGreen, _mm256_set1_epi32(587 << 16 | 299)),
+                            _mm256_madd_epi16(pixels.blue, _mm256_set1_epi32(114)));
+}
+
+// D - [F < 0]: the sign of F, -1 or 0, added to D.
+MIEN_AVX2 __m256i latticeSum8(const Pairs8& pixels, __m256i decimal) {
+    const __m256i redGreenWeights = _mm256_set1_epi32(int(std::uint32_t(-304) << 16 | std::uint16_t(-108)));
+    const __m256i lattice = _mm256_add_epi32(_mm256_madd_epi16(pixels.redGreen, redGreenWeights),
+                                             _mm256_madd_epi16(pixels.blue, _mm256_set1_epi32(37)));
+    return _mm256_add_epi32(decimal, _mm256_srai_epi32(lattice, 31));
+}
+
+// 255 / 0 shades of 32 pixels in order. A level is above t where floor((D - [F < 0]) / 1000) > t,
+// that is D - [F < 0] >= K = 1000 (t + 1): where D > K, and where D = K only if F >= 0. D alone
+// decides unless some D equals K; then the sums take F in.
+MIEN_AVX2 inline __attribute__((always_inline)) __m256i above32(const std::uint8_t* bgr, const PairMasks& masks,
+                                                                __m256i lowestWhiteSum) {
+    Pairs8 pixels[4];
+    __m256i sums[4];
+    __m256i ties = _mm256_setzero_si256();
+    for (int j = 0; j < 4; ++j) {
+        pixels[j] = pairs8(bgr + 24 * j, masks);
+        sums[j] = decimalSum8(pixels[j]);
+        ties = _mm256_or_si256(ties, _mm256_cmpeq_epi32(sums[j], lowestWhiteSum));
     }
-    return _mm256_packs_epi16(above16(first, lowestWhiteSum), above16(second, lowestWhiteSum));
+    if (!_mm256_testz_si256(ties, ties))
+        for (int j = 0; j < 4; ++j) sums[j] = latticeSum8(pixels[j], sums[j]);
+    const __m256i highestBlackSum = _mm256_sub_epi32(lowestWhiteSum, _mm256_set1_epi32(1));
+    __m256i white[4];
+    for (int j = 0; j < 4; ++j) white[j] = _mm256_cmpgt_epi32(sums[j], highestBlackSum);
+    // The packs leave groups of four pixels in the order 0 2 4 6 | 1 3 5 7.
+    const __m256i grouped = _mm256_packs_epi16(_mm256_packs_epi32(white[0], white[1]), _mm256_packs_epi32(white[2], white[3]));
+    return _mm256_permutevar8x32_epi32(grouped, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
 MIEN_AVX2 void storeLanes(__m256i both, std::uint8_t* bytes) {
@@ -177,9 +217,10 @@ MIEN_AVX2 void storeLanes(__m256i both, std::uint8_t* bytes) {
 
 MIEN_AVX2 int thresholdRowAvx2(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
     const __m256i lowestWhiteSum = _mm256_set1_epi32(1000 * (threshold + 1));
+    const PairMasks masks = pairMasks();
     int x = 0;
     for (; x + 2 * block::kPixels <= width; x += 2 * block::kPixels, bgr += 6 * block::kPixels)
-        storeLanes(above32(bgr, lowestWhiteSum), shades + x);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(shades + x), above32(bgr, masks, lowestWhiteSum));
     return x;
 }
 
