@@ -155,7 +155,9 @@ TEST(Grayscale, EveryPixelTakesItsOwnLevelWhateverTheWidth) {
                 const TColor colour = original.pixel(x, y);
                 const int level = referenceGray(redOf(colour), greenOf(colour), blueOf(colour));
                 ASSERT_EQ(picture.pixel(x, y), rgb(level, level, level)) << width << ": " << x << "," << y;
-                if (y == 1) ASSERT_EQ(levels[x], level) << width << ": " << x;
+                if (y == 1) {
+                    ASSERT_EQ(levels[x], level) << width << ": " << x;
+                }
             }
     }
 }
