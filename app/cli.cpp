@@ -38,12 +38,12 @@ void printGeneralHelp() {
     std::printf("Usage: mien-cli COMMAND ARGUMENTS...\n"
                 "Runs the main window's picture commands on files, with the windows' results.\n\n"
                 "Commands:\n");
-    for (const CommandSpec& command : commands())
+    for (const CommandInfo& command : commands())
         std::printf("  %-12s %s\n", std::string(command.name).c_str(), std::string(command.summary).c_str());
     std::printf("\n%s", kGeneralHelp);
 }
 
-void printCommandHelp(const CommandSpec& command) {
+void printCommandHelp(const CommandInfo& command) {
     const std::string name(command.name);
     std::printf("Usage: mien-cli %s %s\n", name.c_str(), std::string(command.operands).c_str());
     if (command.batch) std::printf("       mien-cli %s IN... -o DIR\n", name.c_str());

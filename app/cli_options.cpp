@@ -12,7 +12,7 @@ namespace mien::cli {
 
 namespace {
 
-const std::vector<CommandSpec> kCommands = {
+const std::vector<CommandInfo> kCommands = {
     {"frame", "IN OUT", "the 240 x 320 working frame that Open makes from a picture",
      "Loads IN as the Open command does and writes the 240 x 320 working frame that the selection\n"
      "and result panes then hold. An icon or metafile gives the frame of an empty picture of its\n"
@@ -242,7 +242,7 @@ private:
 };
 
 void checkOperands(const Request& request) {
-    const CommandSpec& command = *request.command;
+    const CommandInfo& command = *request.command;
     if (request.outputDir) {
         if (request.operands.empty()) throw UsageError("no input given before -o DIR");
     } else if (int(request.operands.size()) != command.operandCount) {
@@ -262,10 +262,10 @@ void readProbePoint(Request& request) {
 
 }  // namespace
 
-const std::vector<CommandSpec>& commands() { return kCommands; }
+const std::vector<CommandInfo>& commands() { return kCommands; }
 
-const CommandSpec* findCommand(std::string_view name) {
-    for (const CommandSpec& command : kCommands)
+const CommandInfo* findCommand(std::string_view name) {
+    for (const CommandInfo& command : kCommands)
         if (command.name == name) return &command;
     return nullptr;
 }

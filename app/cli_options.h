@@ -18,7 +18,7 @@ public:
 
 enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile };
 
-struct CommandSpec {
+struct CommandInfo {
     std::string_view name;
     std::string_view operands;  // as shown in the usage line
     std::string_view summary;   // one line for the command list
@@ -30,8 +30,8 @@ struct CommandSpec {
     std::vector<Option> required;
 };
 
-const std::vector<CommandSpec>& commands();
-const CommandSpec* findCommand(std::string_view name);
+const std::vector<CommandInfo>& commands();
+const CommandInfo* findCommand(std::string_view name);
 
 struct Size {
     int width = 0;
@@ -44,7 +44,7 @@ struct Point {
 };
 
 struct Request {
-    const CommandSpec* command = nullptr;  // none: the general help
+    const CommandInfo* command = nullptr;  // none: the general help
     bool help = false;
     std::vector<std::string> operands;
     std::optional<std::string> outputDir;

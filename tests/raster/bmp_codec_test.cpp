@@ -20,7 +20,7 @@ using testing::put32;
 constexpr std::uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
 // What goes into a BMP file; the builder works out the offsets.
-struct BmpSpec {
+struct BmpLayout {
     std::uint32_t headerSize = 40;
     std::int32_t width = 0;
     std::int32_t height = 0;  // negative: rows stored top first
@@ -32,43 +32,43 @@ struct BmpSpec {
     Bytes pixels = {};                   // the pixel data exactly as stored
 };
 
-Bytes buildBmp(const BmpSpec& spec) {
-    const bool core = spec.headerSize == 12;
+Bytes buildBmp(const BmpLayout& layout) {
+    const bool core = layout.headerSize == 12;
     const std::uint32_t entrySize = core ? 3 : 4;
-    const std::uint32_t externalMasks = spec.headerSize == 40 ? std::uint32_t(spec.masks.size()) * 4 : 0;
+    const std::uint32_t externalMasks = layout.headerSize == 40 ? std::uint32_t(layout.masks.size()) * 4 : 0;
     const std::uint32_t offset =
-        14 + spec.headerSize + externalMasks + std::uint32_t(spec.palette.size()) * entrySize;
+        14 + layout.headerSize + externalMasks + std::uint32_t(layout.palette.size()) * entrySize;
     Bytes out{'B', 'M'};
-    put32(out, offset + std::uint32_t(spec.pixels.size()));
+    put32(out, offset + std::uint32_t(layout.pixels.size()));
     put32(out, 0);
     put32(out, offset);
-    put32(out, spec.headerSize);
+    put32(out, layout.headerSize);
     if (core) {
-        put16(out, std::uint32_t(spec.width));
-        put16(out, std::uint32_t(spec.height));
+        put16(out, std::uint32_t(layout.width));
+        put16(out, std::uint32_t(layout.height));
         put16(out, 1);
-        put16(out, spec.bitCount);
+        put16(out, layout.bitCount);
     } else {
-        put32(out, std::uint32_t(spec.width));
-        put32(out, std::uint32_t(spec.height));
+        put32(out, std::uint32_t(layout.width));
+        put32(out, std::uint32_t(layout.height));
         put16(out, 1);
-        put16(out, spec.bitCount);
-        put32(out, spec.compression);
-        put32(out, std::uint32_t(spec.pixels.size()));
+        put16(out, layout.bitCount);
+        put32(out, layout.compression);
+        put32(out, std::uint32_t(layout.pixels.size()));
         put32(out, 2835);
         put32(out, 2835);
-        put32(out, spec.coloursUsed);
+        put32(out, layout.coloursUsed);
         put32(out, 0);
-        for (std::uint32_t m : spec.masks) put32(out, m);
-        out.resize(14 + std::max<std::size_t>(spec.headerSize, out.size() - 14), 0);
+        for (std::uint32_t m : layout.masks) put32(out, m);
+        out.resize(14 + std::max<std::size_t>(layout.headerSize, out.size() - 14), 0);
     }
-    for (std::uint32_t c : spec.palette) {
+    for (std::uint32_t c : layout.palette) {
         out.push_back(std::uint8_t(c));
         out.push_back(std::uint8_t(c >> 8));
         out.push_back(std::uint8_t(c >> 16));
         if (!core) out.push_back(0);
     }
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
     return out;
 }
 
@@ -91,7 +91,7 @@ constexpr std::uint32_t kOrange = 0xFF8040, kTeal = 0x108080, kPlum = 0x802060, 
 
 struct DecodeCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     Rows expected;
 };
 
@@ -189,7 +189,7 @@ TEST(DecodeBmp, EveryDepthAndCompressionGivesTheRightPixels) {
     for (const DecodeCase& c : decodeCases()) {
         SCOPED_TRACE(c.name);
         Bitmap bitmap;
-        ASSERT_NO_THROW(bitmap = decode(buildBmp(c.spec)));
+        ASSERT_NO_THROW(bitmap = decode(buildBmp(c.layout)));
         expectPixels(bitmap, c.expected);
     }
 }
@@ -206,7 +206,7 @@ void expectInvalid(const Bytes& bytes, const char* what) {
 TEST(DecodeBmp, HostileHeadersAreRefused) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
     };
     const Case cases[] = {
         {"huge picture in a tiny file", {.width = 100000, .height = 100000, .pixels = Bytes(46, 0)}},
@@ -237,7 +237,7 @@ TEST(DecodeBmp, HostileHeadersAreRefused) {
                                  .palette = {0, 0}, .pixels = {2, 1, 0}}},
         {"header size 64", {.headerSize = 64, .width = 1, .height = 1, .pixels = {0, 0, 0, 0}}},
     };
-    for (const Case& c : cases) expectInvalid(buildBmp(c.spec), c.name);
+    for (const Case& c : cases) expectInvalid(buildBmp(c.layout), c.name);
 
     const Bytes good = buildBmp({.width = 1, .height = 1, .pixels = {1, 2, 3, 0}});
     Bytes offsetPastEnd = good;
