@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "failure_text.h"
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
 
 namespace mien {
 namespace {
+
+using test_support::failureOf;
 
 namespace fs = std::filesystem;
 
@@ -451,15 +454,6 @@ TEST_F(RegionGrowFiles, LeavesGridsAsThePlainStepsDo) {
     referenceSmooth(mask, snapshot);
     EXPECT_TRUE(sameCells(workspace.MaskGrid, mask));
     EXPECT_TRUE(sameCells(workspace.MaskSnapshot, snapshot));
-}
-
-std::string failureOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    return "(no failure)";
 }
 
 TEST_F(RegionGrowFiles, RefusesUnusableWorkingFramesAndTouchesNothing) {

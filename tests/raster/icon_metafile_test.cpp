@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "failure_text.h"
 #include "raster/failure.h"
 #include "raster/pane.h"
 #include "raster/picture_io.h"
@@ -15,19 +16,12 @@
 namespace mien {
 namespace {
 
+using test_support::failureOf;
+
 using testing::Bytes;
 using testing::put16;
 using testing::put32;
 using testing::ScratchDir;
-
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& f) {
-        return f.what();
-    }
-    return "(no failure)";
-}
 
 // A 20 x 12 icon written by Qt's icon writer: red, with a blue top-left pixel.
 Bytes qtIcon() {

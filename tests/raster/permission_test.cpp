@@ -8,12 +8,15 @@
 
 #include <functional>
 
+#include "failure_text.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
 #include "test_files.h"
 
 namespace mien {
 namespace {
+
+using test_support::failureOf;
 
 using testing::ScratchDir;
 
@@ -27,15 +30,6 @@ bool asUnprivilegedUser(const std::function<bool()>& check) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.what();
-    }
-    return "no failure";
 }
 
 TEST(FilePermissions, UnreadablePictureAndUnwritableFolderGiveThePlatformMessages) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "failure_text.h"
 #include "raster/failure.h"
 #include "raster/pane.h"
 #include "raster/picture_io.h"
@@ -18,17 +19,10 @@
 namespace mien {
 namespace {
 
+using test_support::failureOf;
+
 using testing::Bytes;
 using testing::ScratchDir;
-
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& f) {
-        return f.what();
-    }
-    return "(no failure)";
-}
 
 Bitmap gradient(int width, int height) {
     Bitmap bitmap(width, height);
