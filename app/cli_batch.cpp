@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "raster/failure.h"
 #include "raster/picture_io.h"
 
 namespace mien::cli {
@@ -63,13 +64,8 @@ std::optional<std::string> runJob(const Job& job, const PictureMaker& make) {
 
 }  // namespace
 
-std::string failureText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + '.';
-    return message;
-}
-
 void reportFailure(const std::string& name, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), failureText(message).c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), msg::withClosingPeriod(message).c_str());
 }
 
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress) {

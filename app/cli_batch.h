@@ -15,10 +15,6 @@ struct Job {
 // Makes the picture to be written for one input; a failure is thrown as an exception.
 using PictureMaker = std::function<Picture(const std::string& input)>;
 
-// The text of a failure as the error box shows it: "." added when the message does not end in
-// "." or a character that sorts before it.
-std::string failureText(const std::string& message);
-
 // Prints "name: message" for a failure on standard error.
 void reportFailure(const std::string& name, const std::string& message);
 

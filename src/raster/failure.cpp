@@ -11,4 +11,9 @@ std::string notValidInteger(const std::string& text) {
     return "'" + text + "' is not a valid integer value";
 }
 
+std::string withClosingPeriod(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + '.';
+    return message;
+}
+
 }  // namespace mien::msg

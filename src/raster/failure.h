@@ -16,6 +16,9 @@ std::string unknownExtension(const std::string& ext);   // "Unknown picture file
 std::string cannotOpen(const std::string& fileName);      // "Cannot open file %s"
 std::string cannotCreate(const std::string& fileName);    // "Cannot create file %s"
 std::string notValidInteger(const std::string& text);     // "'%s' is not a valid integer value"
+// A message as the error box shows it: "." appended when the message is not empty and its last
+// character sorts after ".".
+std::string withClosingPeriod(const std::string& message);
 inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 inline constexpr const char* kIconNotValid = "Icon image is not valid";
 inline constexpr const char* kMetafileNotValid = "Metafile is not valid";

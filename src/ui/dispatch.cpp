@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "raster/failure.h"
 #include "ui/pane_widget.h"
 
 namespace mien::ui {
@@ -30,8 +31,7 @@ ErrorReporter& reporter() { return currentReporter ? *currentReporter : messageB
 }  // namespace
 
 QString errorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back() > QChar('.')) return message + '.';
-    return message;
+    return QString::fromStdString(msg::withClosingPeriod(message.toStdString()));
 }
 
 QString applicationTitle() {
