@@ -5,6 +5,7 @@
 
 #include "imaging/region_grow.h"
 #include "main_fixture.h"
+#include "pixel_compare.h"
 
 namespace mien::ui::main_testing {
 namespace {
@@ -118,7 +119,7 @@ TEST_F(BoxMarkingTest, CornersInTheOtherOrderDrawTheSameShapes) {
     click(110, 70);
     click(10, 20);
 
-    EXPECT_TRUE(samePixels(bitmapOf("Image1"), forward));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image1"), forward));
 }
 
 TEST_F(BoxMarkingTest, ACornerTypedBetweenTheClicksIsUsed) {
@@ -138,7 +139,7 @@ TEST_F(BoxMarkingTest, ATextThatIsNoIntegerDrawsNothing) {
     click(110, 70);
 
     EXPECT_EQ(errors_.messages, QStringList{QStringLiteral("'top' is not a valid integer value.")});
-    EXPECT_TRUE(samePixels(bitmapOf("Image1"), before));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image1"), before));
     EXPECT_EQ(text("Edit4"), "110");
     EXPECT_EQ(workspace().BoxClickPhase, 1);
     EXPECT_EQ(bitmapOf("Image1").canvasState().pen.color, clYellow);
@@ -180,7 +181,7 @@ protected:
 
 TEST_F(LandmarkTest, ClicksListTheirPointsAndJoinThemWithRedLines) {
     click(10, 10);
-    EXPECT_TRUE(samePixels(bitmapOf("Image2"), filledBitmap(240, 320, clBlack))) << "the first point draws nothing";
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image2"), filledBitmap(240, 320, clBlack))) << "the first point draws nothing";
     click(50, 10);
     click(50, 60);
 
