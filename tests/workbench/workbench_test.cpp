@@ -26,6 +26,7 @@ TEST(Workbench, TwoWorkbenchesShareNoState) {
     ScratchDir scratch;
     const std::string photo = scratch.file("photo.bmp");
     testing::writeBytes(photo, encodeBmp24(patternBitmap(60, 40)));
+    fs::create_directories(scratch.path() / "zelqora");
     Workbench used(scratch.path());
     ASSERT_FALSE(used.open(photo));
     used.lowPass();
