@@ -129,7 +129,7 @@ protected:
 
     ImagePane& pane(const char* name) const { return control<PaneWidget>(name).pane(); }
     // The grids and lists of the window's workbench.
-    Workspace& workspace() const { return form_->workbench().state().workspace; }
+    Workspace& windowWorkspace() const { return form_->workbench().state().workspace; }
     Bitmap& bitmapOf(const char* paneName) const {
         Bitmap* bitmap = pane(paneName).picture.bitmap();
         if (!bitmap) throw std::runtime_error(std::string(paneName) + " holds no bitmap");

@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, EachMenuCommandReadsTheSourceAndWritesItsPane) {
         for (int x = 0; x < 150; ++x) picture.setPixel(x, y, rgb(200, 150 - y / 4, 120 - x / 4));
 
     for (const Case& command : cases) {
-        workspace() = Workspace{};
+        windowWorkspace() = Workspace{};
         openBitmap(picture);
         Bitmap expectedSource = bitmapOf("Image1").copy();
         Bitmap expectedSelection = bitmapOf("Image2").copy();
@@ -310,8 +310,8 @@ TEST_F(MainWindowTest, SlidingBinarizesTheFrameIntoTheWorkingFrameFile) {
 
     ASSERT_TRUE(errors_.messages.isEmpty()) << errors_.messages.join('\n').toStdString();
     EXPECT_EQ(text("Edit1"), "100");
-    EXPECT_EQ(workspace().MaskWidth, 240);
-    EXPECT_EQ(workspace().MaskHeight, 320);
+    EXPECT_EQ(windowWorkspace().MaskWidth, 240);
+    EXPECT_EQ(windowWorkspace().MaskHeight, 320);
     Workspace expectedState;
     const Bitmap expected = binarize(frame, 100, expectedState);
     EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image3"), expected));
@@ -327,7 +327,7 @@ TEST_F(MainWindowTest, SlidingBinarizesTheFrameIntoTheWorkingFrameFile) {
     EXPECT_TRUE(blackAndWhite);
     for (int x = 0; x < 240; x += 7)
         for (int y = 0; y < 320; y += 5)
-            ASSERT_EQ(workspace().MaskGrid.at(x, y), expected.pixel(x, y) == clWhite ? 255 : 0);
+            ASSERT_EQ(windowWorkspace().MaskGrid.at(x, y), expected.pixel(x, y) == clWhite ? 255 : 0);
 }
 
 TEST_F(MainWindowTest, SlidingFollowsTheSelectionPanesSize) {
@@ -336,8 +336,8 @@ TEST_F(MainWindowTest, SlidingFollowsTheSelectionPanesSize) {
     slideTo(30);
     EXPECT_EQ(bitmapOf("Image3").width(), 300);
     EXPECT_EQ(bitmapOf("Image3").height(), 200);
-    EXPECT_EQ(workspace().MaskWidth, 300);
-    EXPECT_EQ(workspace().MaskHeight, 200);
+    EXPECT_EQ(windowWorkspace().MaskWidth, 300);
+    EXPECT_EQ(windowWorkspace().MaskHeight, 200);
     EXPECT_EQ(readBytes(MaskFramePath()).size(), 54u + 200u * 900u);
 }
 
@@ -363,7 +363,7 @@ TEST_F(MainWindowTest, AWorkingFrameFileThatCannotBeCreatedIsReportedAfterThePan
               QStringList{QString::fromStdString("Cannot create file " + MaskFramePath().string() + ".")});
     EXPECT_EQ(text("Edit1"), "0");
     EXPECT_EQ(bitmapOf("Image3").width(), 240);
-    EXPECT_EQ(workspace().MaskWidth, 240);
+    EXPECT_EQ(windowWorkspace().MaskWidth, 240);
 }
 
 }  // namespace
