@@ -14,5 +14,7 @@ std::filesystem::path ComponentDir();      // eyebrow100: the component pictures
 // First start: creates what is missing under the data root (the template, the sample component
 // pictures); never replaces an existing file.
 void installDefaults();
+// Only the region-grow template, for a run that needs nothing else.
+void installGrowTemplate();
 
 }  // namespace mien

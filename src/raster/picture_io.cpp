@@ -115,11 +115,15 @@ void loadPicture(Picture& picture, const std::string& fileName) {
     }
 }
 
+std::vector<std::uint8_t> pictureFileBytes(const Picture& picture) {
+    if (const Bitmap* bitmap = picture.bitmap()) return encodeBmp24(*bitmap);
+    if (const Icon* icon = picture.icon()) return icon->fileBytes;
+    if (const Metafile* metafile = picture.metafile()) return metafile->fileBytes;
+    return {};
+}
+
 void savePicture(const Picture& picture, const std::string& fileName, Durability durability) {
-    if (const Bitmap* bitmap = picture.bitmap()) writeFileAtomic(fileName, encodeBmp24(*bitmap), durability);
-    else if (const Icon* icon = picture.icon()) writeFileAtomic(fileName, icon->fileBytes, durability);
-    else if (const Metafile* metafile = picture.metafile())
-        writeFileAtomic(fileName, metafile->fileBytes, durability);
+    if (!picture.isEmpty()) writeFileAtomic(fileName, pictureFileBytes(picture), durability);
 }
 
 }  // namespace mien

@@ -19,6 +19,9 @@ void loadPicture(Picture& picture, const std::string& fileName);
 void savePicture(const Picture& picture, const std::string& fileName,
                  Durability durability = Durability::Synced);
 
+// The bytes savePicture writes for the picture; none for an empty picture.
+std::vector<std::uint8_t> pictureFileBytes(const Picture& picture);
+
 // Reads a whole file, refusing directories, FIFOs and other non-regular files and anything over
 // maxBytes; "Cannot open file %s" when it cannot be read.
 std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t maxBytes);
