@@ -160,8 +160,8 @@ void loadPicture(Picture& picture, const std::string& fileName) {
     if (!registered) throw Failure(msg::unknownExtension(extension));
     const std::vector<std::uint8_t> bytes = readFileBytes(fileName, kMaxPictureFileBytes);
     switch (registered->kind) {
-        case FileKind::Wmf: picture.set(decodeMetafile(bytes.data(), bytes.size(), false)); break;
-        case FileKind::Emf: picture.set(decodeMetafile(bytes.data(), bytes.size(), true)); break;
+        case FileKind::Wmf:
+        case FileKind::Emf: picture.set(decodeMetafile(bytes.data(), bytes.size())); break;
         case FileKind::Ico: picture.set(decodeIcon(bytes.data(), bytes.size())); break;
         case FileKind::Bmp: picture.set(decodeBmp(bytes.data(), bytes.size())); break;
     }

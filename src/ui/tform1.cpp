@@ -40,6 +40,8 @@ QString localeGeneral(double value) {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<::Ui::TForm1>()) {
     ui_->setupUi(this);
+    // The form compiler applies the form's size only; the outer position is set here.
+    move(54, 106);
     // The form compiler drops texts made only of blanks: the coordinate labels start as one space.
     ui_->Label9->setText(QStringLiteral(" "));
     ui_->Label10->setText(QStringLiteral(" "));
@@ -104,7 +106,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::Open1Click() {
     Bitmap sourceCopy;
-    if (const std::optional<std::string> fileName = pictureDialogs().openPicture(this)) {
+    if (const std::optional<std::string> fileName = pictureDialogs().openPicture(this, openPictureFileName_)) {
         openPictureFileName_ = *fileName;
         ImagePane& source = sourcePane();
         source.load(*fileName);
@@ -124,13 +126,17 @@ void TForm1::Open1Click() {
 }
 
 void TForm1::Save1Click() {
-    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this))
+    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this, savePicture1FileName_)) {
+        savePicture1FileName_ = *fileName;
         savePicture(binarizationPane().picture, *fileName);
+    }
 }
 
 void TForm1::N1Click() {
-    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this))
+    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this, savePicture2FileName_)) {
+        savePicture2FileName_ = *fileName;
         savePicture(resultPane().picture, *fileName);
+    }
 }
 
 void TForm1::Undo1Click() { sourcePane().load(openPictureFileName_); }

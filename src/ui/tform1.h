@@ -81,7 +81,11 @@ private:
     Box boxFromEdits() const;
 
     std::unique_ptr<::Ui::TForm1> ui_;
+    // The names last confirmed in OpenPictureDialog1, SavePictureDialog1 and SavePictureDialog2;
+    // each dialog opens on its own.
     std::string openPictureFileName_;
+    std::string savePicture1FileName_;
+    std::string savePicture2FileName_;
 };
 
 }  // namespace mien::ui
