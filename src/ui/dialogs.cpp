@@ -1,5 +1,6 @@
 #include "ui/dialogs.h"
 
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QMessageBox>
