@@ -247,7 +247,7 @@ void checkDecodes(const std::string& name, std::uint8_t kind, const Bytes& file)
         switch (kind) {
             case 0: mien::decodeBmp(file.data(), file.size()); break;
             case 1: mien::decodeIcon(file.data(), file.size()); break;
-            default: mien::decodeMetafile(file.data(), file.size(), kind == 3); break;
+            default: mien::decodeMetafile(file.data(), file.size()); break;
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "seed %s refused: %s\n", name.c_str(), failure.what());

@@ -50,8 +50,8 @@ void decodeBytes(Kind kind, const std::uint8_t* data, std::size_t size) {
             if (icon.argb.size() != std::size_t(icon.width) * std::size_t(icon.height)) std::abort();
             break;
         }
-        case Kind::Wmf: mien::decodeMetafile(data, size, false); break;
-        case Kind::Emf: mien::decodeMetafile(data, size, true); break;
+        case Kind::Wmf:
+        case Kind::Emf: mien::decodeMetafile(data, size); break;
     }
 }
 

@@ -32,8 +32,8 @@ using Clock = std::chrono::steady_clock;
 class OpenOnce : public PictureDialogs {
 public:
     explicit OpenOnce(std::string name) : name_(std::move(name)) {}
-    std::optional<std::string> openPicture(QWidget*) override { return name_; }
-    std::optional<std::string> savePicture(QWidget*) override { return std::nullopt; }
+    std::optional<std::string> openPicture(QWidget*, const std::string&) override { return name_; }
+    std::optional<std::string> savePicture(QWidget*, const std::string&) override { return std::nullopt; }
 
 private:
     std::string name_;

@@ -243,14 +243,13 @@ void installGrowTemplate() {
 
 void installDefaults() {
     createFolder(GrowTemplatePath().parent_path());
-    createFolder(ComponentDir());
     writeIfMissing(GrowTemplatePath(), whiteGrowTemplate());
-    // Samples are added only to a folder that holds none of them, so a folder the user has
-    // arranged is left as it is.
+    // The samples go only into a component folder made here: a folder that exists, empty or
+    // not, is the user's and is only read.
+    if (present(ComponentDir())) return;
+    createFolder(ComponentDir());
     for (const Sample& sample : kSamples)
-        if (present(ComponentDir() / sample.name)) return;
-    for (const Sample& sample : kSamples)
-        writeIfMissing(ComponentDir() / sample.name, encodeBmp24(drawSample(sample)));
+        writeFileAtomic((ComponentDir() / sample.name).string(), encodeBmp24(drawSample(sample)));
 }
 
 }  // namespace mien

@@ -58,7 +58,7 @@ void Bitmap::setPixel(int x, int y, TColor color) {
 }
 
 TColor Bitmap::transparentColor() const {
-    if (empty()) return clWhite;
+    if (empty() || monochrome) return clWhite;
     return pixel(0, height_ - 1);
 }
 
@@ -71,6 +71,7 @@ Bitmap Bitmap::copy() const {
     result.stride_ = stride_;
     result.pixels_ = pixels_;
     result.transparent = transparent;
+    result.monochrome = monochrome;
     return result;
 }
 

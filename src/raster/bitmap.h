@@ -29,9 +29,10 @@ struct CanvasState {
 };
 
 // Largest picture the program will hold; files that declare more are refused before any
-// memory is reserved.
-inline constexpr int kMaxBitmapSide = 32768;
+// memory is reserved. The pixel count is the limit; a side alone may take all of it (a picture
+// one pixel high), which also keeps every side and row length within an int.
 inline constexpr std::int64_t kMaxBitmapPixels = 100'000'000;
+inline constexpr int kMaxBitmapSide = int(kMaxBitmapPixels);
 
 // A 24-bit bitmap: rows of blue, green, red bytes, each row padded to 4 bytes, row 0 at top.
 class Bitmap {
@@ -61,14 +62,17 @@ public:
     void setPixel(int x, int y, TColor color);
 
     bool transparent = false;
-    // Bottom-left pixel unless set; white for an empty bitmap.
+    // Loaded from a 1-bit file. Pixels are held at 24 bits all the same; the flag is what
+    // survives of the depth, and it makes the transparent colour white.
+    bool monochrome = false;
+    // Bottom-left pixel; white for an empty or monochrome bitmap.
     TColor transparentColor() const;
 
     CanvasState& canvasState() { return state_; }
     Canvas canvas();
 
-    // Assign: an independent copy of size, pixels and transparency; the copy's canvas starts
-    // with the defaults.
+    // Assign: an independent copy of size, pixels, transparency and the monochrome flag; the
+    // copy's canvas starts with the defaults.
     Bitmap copy() const;
 
     friend bool samePixels(const Bitmap& a, const Bitmap& b);

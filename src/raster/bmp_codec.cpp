@@ -1,5 +1,5 @@
-// Windows BMP reading (every depth and compression in common use, always converted to 24 bits)
-// and 24-bit writing.
+// Windows BMP reading (every depth and compression in common use, always converted to 24 bits;
+// a 1-bit file leaves its bitmap marked monochrome) and 24-bit writing.
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -74,9 +74,7 @@ bool depthAllowed(std::uint32_t compression, int bitCount, bool topDown) {
 }
 
 void checkDimensions(std::int64_t width, std::int64_t height, const ByteReader& in) {
-    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
-        width * height > kMaxBitmapPixels)
-        in.fail();
+    if (width <= 0 || height <= 0 || width * height > kMaxBitmapPixels) in.fail();
 }
 
 void readDefaultMasks(BmpLayout& layout, const ByteReader& in) {
@@ -310,8 +308,8 @@ void fill(Bitmap& bitmap, BgrEntry c) {
 Bitmap decodeRle(const BmpLayout& layout, const ByteReader& in) {
     RleStream(layout, in).walk([](const RleSpan&, auto) {});
     // A valid stream may draw only a corner of the picture, so its size is not bounded by the
-    // data: what it can make us reserve is the kMaxBitmapSide / kMaxBitmapPixels cap that
-    // checkDimensions applied to the header.
+    // data: what it can make us reserve is the kMaxBitmapPixels cap that checkDimensions
+    // applied to the header.
     Bitmap bitmap(layout.width, layout.height);
     fill(bitmap, colourOf(layout, 0));
     RleStream(layout, in).walk([&](const RleSpan& span, auto indexOf) {
@@ -337,7 +335,9 @@ Bitmap decodeBmp(const std::uint8_t* data, std::size_t size) {
     const ByteReader in(data, size, msg::kBitmapNotValid);
     const BmpLayout layout = readLayout(in);
     if (layout.compression == kRle8 || layout.compression == kRle4) return decodeRle(layout, in);
-    return decodeUncompressed(layout, in);
+    Bitmap bitmap = decodeUncompressed(layout, in);
+    bitmap.monochrome = layout.bitCount == 1;
+    return bitmap;
 }
 
 std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap) {

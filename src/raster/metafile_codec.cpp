@@ -84,6 +84,11 @@ Size emfSize(const ByteReader& in) {
     return {};
 }
 
+// An enhanced metafile opens with its header record, which carries the " EMF" signature.
+bool isEnhanced(const ByteReader& in) {
+    return in.has(0, 44) && in.u32(0) == kEmrHeader && in.u32(40) == kEmfSignature;
+}
+
 Size wmfSize(const ByteReader& in) {
     if (in.has(0, 4) && in.u32(0) == kPlaceableKey) {
         checkWmfHeader(in, kPlaceableHeaderSize);
@@ -95,11 +100,15 @@ Size wmfSize(const ByteReader& in) {
 
 }  // namespace
 
-// `enhanced` is the kind the file name announces; the content must be of that kind.
-Metafile decodeMetafile(const std::uint8_t* data, std::size_t size, bool enhanced) {
+// ".wmf" and ".emf" name one kind of picture; either may hold either format.
+Metafile decodeMetafile(const std::uint8_t* data, std::size_t size) {
     const ByteReader in(data, size, msg::kMetafileNotValid);
+    const bool enhanced = isEnhanced(in);
     const Size picture = enhanced ? emfSize(in) : wmfSize(in);
-    if (picture.width > kMaxBitmapSide || picture.height > kMaxBitmapSide) in.fail();
+    // The pane takes the picture's size, and a bitmap view may later fill it.
+    if (picture.width > kMaxBitmapSide || picture.height > kMaxBitmapSide ||
+        picture.width * picture.height > kMaxBitmapPixels)
+        in.fail();
     Metafile metafile;
     metafile.width = int(picture.width);
     metafile.height = int(picture.height);

@@ -95,8 +95,8 @@ namespace {
 void decodeInto(Picture& picture, FileKind kind, const std::string& fileName) {
     const std::vector<std::uint8_t> bytes = readFileBytes(fileName, kMaxPictureFileBytes);
     switch (kind) {
-        case FileKind::Wmf: picture.set(decodeMetafile(bytes.data(), bytes.size(), false)); break;
-        case FileKind::Emf: picture.set(decodeMetafile(bytes.data(), bytes.size(), true)); break;
+        case FileKind::Wmf:
+        case FileKind::Emf: picture.set(decodeMetafile(bytes.data(), bytes.size())); break;
         case FileKind::Ico: picture.set(decodeIcon(bytes.data(), bytes.size())); break;
         case FileKind::Bmp: picture.set(decodeBmp(bytes.data(), bytes.size())); break;
     }

@@ -33,6 +33,7 @@ Bitmap decodeBmp(const std::uint8_t* data, std::size_t size);
 std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap);
 
 Icon decodeIcon(const std::uint8_t* data, std::size_t size);          // "Icon image is not valid"
-Metafile decodeMetafile(const std::uint8_t* data, std::size_t size, bool enhanced);  // "Metafile is not valid"
+// A Windows or an enhanced metafile, told apart by its content, not by the file name's extension.
+Metafile decodeMetafile(const std::uint8_t* data, std::size_t size);  // "Metafile is not valid"
 
 }  // namespace mien

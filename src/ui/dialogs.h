@@ -1,26 +1,44 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 
+#include <QFileDialog>
+#include <QLabel>
 #include <QStringList>
 
 class QWidget;
 
 namespace mien::ui {
 
-// The picture dialogs behind an interface that tests answer. Each returns the confirmed file
-// name, or nothing when the user cancels.
+// The picture dialogs behind an interface that tests answer. Each dialog opens on `fileName`, the
+// name last confirmed in it (its folder and its name; empty before the first), and returns the
+// confirmed file name, or nothing when the user cancels. The window that owns the dialog keeps
+// the name: it changes only on a confirmation.
 class PictureDialogs {
 public:
     virtual ~PictureDialogs() = default;
-    // Accepts a typed name whether or not the file exists.
-    virtual std::optional<std::string> openPicture(QWidget* parent) = 0;
+    // Accepts a typed name whether or not the file exists; previews the picture under the selection.
+    virtual std::optional<std::string> openPicture(QWidget* parent, const std::string& fileName) = 0;
     // Adds no extension and does not ask before replacing a file.
-    virtual std::optional<std::string> savePicture(QWidget* parent) = 0;
+    virtual std::optional<std::string> savePicture(QWidget* parent, const std::string& fileName) = 0;
 };
 
 // The five filter entries of the picture dialogs, the first selected.
 QStringList pictureFilters();
+
+// A picture dialog set up as the real interface runs it, not yet shown.
+std::unique_ptr<QFileDialog> makePictureDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                               const std::string& fileName);
+
+// The open dialog's preview: the picture of a file scaled down to fit the area, keeping its
+// proportions; empty for a file that does not load as a picture and for a metafile.
+class PicturePreview : public QLabel {
+    Q_OBJECT
+public:
+    explicit PicturePreview(QWidget* parent = nullptr);
+    void showFile(const QString& fileName);
+};
 
 PictureDialogs& pictureDialogs();
 // Replaces the dialogs (nullptr restores the real ones). Returns the previous replacement.

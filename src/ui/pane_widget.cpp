@@ -71,18 +71,20 @@ QImage toQImage(const Bitmap& bitmap, bool transparent, const QRect& area) {
     return image;
 }
 
+QImage toQImage(const Picture& picture) {
+    if (const Bitmap* bitmap = picture.bitmap()) return toQImage(*bitmap, false);
+    const Icon* icon = picture.icon();
+    if (!icon || icon->width <= 0 || icon->height <= 0) return {};
+    QImage image(icon->width, icon->height, QImage::Format_ARGB32);
+    for (int y = 0; y < icon->height; ++y)
+        for (int x = 0; x < icon->width; ++x) image.setPixel(x, y, icon->argb[std::size_t(y) * icon->width + x]);
+    return image;
+}
+
 QImage PaneWidget::renderedImage() const {
     const Picture& picture = model_->picture;
     if (const Bitmap* bitmap = picture.bitmap()) return toQImage(*bitmap, model_->transparent);
-    if (const Icon* icon = picture.icon()) {
-        if (icon->width <= 0 || icon->height <= 0) return {};
-        QImage image(icon->width, icon->height, QImage::Format_ARGB32);
-        for (int y = 0; y < icon->height; ++y)
-            for (int x = 0; x < icon->width; ++x)
-                image.setPixel(x, y, icon->argb[std::size_t(y) * icon->width + x]);
-        return image;
-    }
-    return {};
+    return toQImage(picture);
 }
 
 void PaneWidget::paintEvent(QPaintEvent* event) {

@@ -49,5 +49,7 @@ private:
 QImage toQImage(const Bitmap& bitmap, bool transparent);
 // The same for the part of the bitmap inside area.
 QImage toQImage(const Bitmap& bitmap, bool transparent, const QRect& area);
+// A bitmap or an icon as drawn at 1:1; a null image for a metafile (not rendered) or nothing.
+QImage toQImage(const Picture& picture);
 
 }  // namespace mien::ui

@@ -32,6 +32,8 @@ void showText(QLineEdit& edit, const std::string& text) {
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), bench_(dataRoot()), ui_(std::make_unique<::Ui::TForm1>()) {
     ui_->setupUi(this);
+    // The form compiler applies the form's size only; the outer position is set here.
+    move(54, 106);
     // The form compiler drops texts made only of blanks: the coordinate labels start as one space.
     ui_->Label9->setText(QStringLiteral(" "));
     ui_->Label10->setText(QStringLiteral(" "));
@@ -149,17 +151,19 @@ void TForm1::showNotice(const Notice& notice) {
 // ---- File commands ----
 
 void TForm1::Open1Click() {
-    const std::optional<std::string> fileName = pictureDialogs().openPicture(this);
+    // Each dialog opens on the name it confirmed last.
+    const std::optional<std::string> fileName = pictureDialogs().openPicture(this, bench_.state().openFileName);
     run([&] { showNotice(fileName ? bench_.open(*fileName) : bench_.openCancelled()); });
 }
 
 void TForm1::Save1Click() {
-    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this))
+    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this, bench_.state().saveFileName))
         run([&] { bench_.save(*fileName); });
 }
 
 void TForm1::N1Click() {
-    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this))
+    if (const std::optional<std::string> fileName =
+            pictureDialogs().savePicture(this, bench_.state().saveResultFileName))
         run([&] { bench_.saveResult(*fileName); });
 }
 

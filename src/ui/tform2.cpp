@@ -17,6 +17,8 @@ namespace mien::ui {
 
 TForm2::TForm2(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<::Ui::TForm2>()) {
     ui_->setupUi(this);
+    // The form compiler applies the form's size only; the outer position is set here.
+    move(142, 163);
     MainMenu1 = ui_->MainMenu1;
     Close1 = ui_->Close1;
     SaveEachImage1 = ui_->SaveEachImage1;
@@ -92,8 +94,9 @@ void TForm2::Image2MouseDown(int X, int Y) {
 }
 
 void TForm2::SaveEachImage1Click() {
-    const std::optional<std::string> fileName = pictureDialogs().savePicture(this);
+    const std::optional<std::string> fileName = pictureDialogs().savePicture(this, savePictureFileName_);
     if (!fileName) return;
+    savePictureFileName_ = *fileName;
     savePicture(Image2->pane().picture, *fileName);
 }
 

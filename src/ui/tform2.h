@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include <QMainWindow>
 
@@ -38,7 +39,8 @@ public:
     bool Image2DragOver(const QObject* source) const;
     // Loads the source list's selected component into the preview; no selection does nothing.
     void Image2DragDrop(const QObject* source);
-    // Stamps the preview at (X, Y), leaving out the pixels of its bottom-left colour.
+    // Stamps the preview at (X, Y), leaving out the pixels of its bottom-left colour (white for a
+    // monochrome component).
     void Image2MouseDown(int X, int Y);
     void SaveEachImage1Click();
     void CloseThisWindow1Click();
@@ -66,6 +68,8 @@ private:
     bool canvasEvent(QEvent* event);
 
     std::unique_ptr<::Ui::TForm2> ui_;
+    // The name last confirmed in SavePictureDialog1, which the dialog opens on.
+    std::string savePictureFileName_;
 };
 
 }  // namespace mien::ui

@@ -91,7 +91,7 @@ void Workbench::save(const std::string& fileName) {
 }
 
 void Workbench::saveResult(const std::string& fileName) {
-    state_.saveFileName = fileName;
+    state_.saveResultFileName = fileName;
     savePicture(state_.result.picture, fileName);
 }
 

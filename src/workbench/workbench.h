@@ -50,7 +50,8 @@ struct WorkbenchState {
     std::vector<std::string> landmarkLines;
     std::optional<ProbeReadout> probe;  // none until the first probe
     std::string openFileName;           // the name confirmed last in the open dialog
-    std::string saveFileName;           // the name confirmed last in the save dialog
+    std::string saveFileName;           // the name confirmed last in Save's dialog
+    std::string saveResultFileName;     // the name confirmed last in Save selection range's dialog
 };
 
 // A plain message a command leaves for the user: the window shows it in the plain message

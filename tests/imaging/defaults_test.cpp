@@ -114,6 +114,19 @@ TEST_F(InstallDefaults, LeavesTheUsersFilesAlone) {
     EXPECT_EQ(components().size(), std::size_t(1));
 }
 
+// Start-up only reads a component folder it did not make, whatever the folder holds.
+TEST_F(InstallDefaults, AnExistingComponentFolderGetsNoSamples) {
+    for (const char* held : {"", "portrait.bmp"}) {
+        SCOPED_TRACE(*held ? held : "empty folder");
+        fs::remove_all(ComponentDir());
+        fs::create_directories(ComponentDir());
+        if (*held) writeBytes(ComponentDir() / held, "the user's picture");
+        installDefaults();
+        EXPECT_EQ(components().size(), std::size_t(*held ? 1 : 0));
+        EXPECT_TRUE(fs::exists(GrowTemplatePath()));
+    }
+}
+
 TEST_F(InstallDefaults, SecondStartRewritesNothing) {
     installDefaults();
     std::vector<std::pair<fs::path, fs::file_time_type>> before;

@@ -68,10 +68,14 @@ TEST(Bitmap, CopyIsIndependentAndStartsWithDefaultCanvas) {
     EXPECT_EQ(copy.canvas().pen().color, clBlack);
 }
 
-TEST(Bitmap, TransparentColourIsTheBottomLeftPixel) {
+TEST(Bitmap, TransparentColourIsTheBottomLeftPixelOrWhiteWhenMonochrome) {
     Bitmap bitmap(2, 3);
-    bitmap.setPixel(0, 2, clSilver);
-    EXPECT_EQ(bitmap.transparentColor(), clSilver);
+    bitmap.setPixel(0, 2, clBlack);
+    EXPECT_EQ(bitmap.transparentColor(), clBlack);
+    bitmap.monochrome = true;
+    EXPECT_EQ(bitmap.transparentColor(), clWhite);
+    // An assigned copy keeps the depth it came from.
+    EXPECT_EQ(bitmap.copy().transparentColor(), clWhite);
 }
 
 TEST(BitmapView, IconIsDroppedForAnEmptyBitmapAndThePaneKeepsItsSize) {

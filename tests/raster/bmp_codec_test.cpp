@@ -192,6 +192,33 @@ TEST(DecodeBmp, EveryDepthAndCompressionGivesTheRightPixels) {
         Bitmap bitmap;
         ASSERT_NO_THROW(bitmap = decode(buildBmp(c.layout)));
         expectPixels(bitmap, c.expected);
+        // Only a 1-bit file makes a monochrome bitmap, whose transparent colour is white.
+        EXPECT_EQ(bitmap.monochrome, c.layout.bitCount == 1);
+    }
+}
+
+// Only the pixel count is capped: a side may be far longer than any screen.
+TEST(DecodeBmp, LongRowsAndColumnsLoadWithinThePixelCap) {
+    struct Case {
+        const char* name;
+        std::int32_t width, height;
+    };
+    for (const Case& c : {Case{"32769 x 1", 32769, 1}, Case{"1 x 40000 top-down", 1, -40000},
+                          Case{"100000 x 2", 100000, 2}}) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t rows = c.height < 0 ? -c.height : c.height;
+        const std::size_t rowBytes = (std::size_t(c.width) * 3 + 3) / 4 * 4;
+        Bytes pixels(rowBytes * std::size_t(rows), 0x20);
+        // The last pixel stored: on the top row of a bottom-up file, the bottom row of a top-down one.
+        const std::size_t last = rowBytes * std::size_t(rows - 1) + std::size_t(c.width - 1) * 3;
+        pixels[last] = 0x40, pixels[last + 1] = 0x80, pixels[last + 2] = 0xFF;
+        Bitmap bitmap;
+        ASSERT_NO_THROW(bitmap = decode(buildBmp({.width = c.width, .height = c.height, .pixels = pixels})));
+        ASSERT_EQ(bitmap.width(), c.width);
+        ASSERT_EQ(bitmap.height(), rows);
+        const int lastRow = c.height < 0 ? rows - 1 : 0;
+        EXPECT_EQ(bitmap.pixel(c.width - 1, lastRow), rgb(0xFF, 0x80, 0x40));
+        EXPECT_EQ(bitmap.pixel(0, rows - 1 - lastRow), rgb(0x20, 0x20, 0x20));
     }
 }
 
@@ -211,7 +238,7 @@ TEST(DecodeBmp, HostileHeadersAreRefused) {
     };
     const Case cases[] = {
         {"huge picture in a tiny file", {.width = 100000, .height = 100000, .pixels = Bytes(46, 0)}},
-        {"over the side limit", {.width = 40000, .height = 1, .pixels = Bytes(120000, 0)}},
+        {"one row over the pixel cap", {.width = 100'000'001, .height = 1, .pixels = Bytes(64, 0)}},
         {"zero width", {.width = 0, .height = 1, .pixels = {0, 0, 0, 0}}},
         {"zero height", {.width = 1, .height = 0, .pixels = {0, 0, 0, 0}}},
         {"negative width", {.width = -1, .height = 1, .pixels = {0, 0, 0, 0}}},

@@ -162,7 +162,7 @@ TEST(DecodeMetafile, SizeInPixelsAtNinetySixDpi) {
         {"enhanced, empty frame: bounds", emf(0, 0, 99, 49), true, 100, 50},
     };
     for (const Case& c : cases) {
-        const Metafile m = decodeMetafile(c.bytes.data(), c.bytes.size(), c.enhanced);
+        const Metafile m = decodeMetafile(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(m.width, c.width) << c.name;
         EXPECT_EQ(m.height, c.height) << c.name;
         EXPECT_EQ(m.enhanced, c.enhanced) << c.name;
@@ -184,25 +184,21 @@ TEST(DecodeMetafile, MalformedOrAbsurdHeadersAreRefused) {
     struct Case {
         const char* name;
         Bytes bytes;
-        bool enhanced;
     };
     const Case cases[] = {
-        {"empty wmf", {}, false},
-        {"empty emf", {}, true},
-        {"zero units per inch", placeableWmf(0, 0, 100, 100, 0), false},
-        {"placeable key without a header", placeableOnly, false},
-        {"absurd size", placeableWmf(-32768, -32768, 32767, 32767, 1), false},
-        {"unknown version", badVersion, false},
-        {"enhanced data in a .wmf", emf(5080, 2540, 9, 9), false},
-        {"windows metafile in a .emf", plainWmf(true), true},
-        {"no EMF signature", badSignature, true},
-        {"header record too short", shortHeader, true},
-        {"header record past the end", longHeader, true},
-        {"absurd frame", emf(2000000000, 100, 9, 9), true},
+        {"empty", {}},
+        {"zero units per inch", placeableWmf(0, 0, 100, 100, 0)},
+        {"placeable key without a header", placeableOnly},
+        {"absurd size", placeableWmf(-32768, -32768, 32767, 32767, 1)},
+        {"unknown version", badVersion},
+        // Without its signature an enhanced header is read as a Windows metafile, which it is not.
+        {"no EMF signature", badSignature},
+        {"header record too short", shortHeader},
+        {"header record past the end", longHeader},
+        {"absurd frame", emf(2000000000, 100, 9, 9)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(failureOf([&] { decodeMetafile(c.bytes.data(), c.bytes.size(), c.enhanced); }),
-                  "Metafile is not valid")
+        EXPECT_EQ(failureOf([&] { decodeMetafile(c.bytes.data(), c.bytes.size()); }), "Metafile is not valid")
             << c.name;
 }
 
@@ -218,6 +214,9 @@ TEST(IconAndMetafileFiles, LoadSizeThePaneAndSaveTheSameBytes) {
         {"a.ico", qtIcon(), Picture::Kind::Icon, 20, 12},
         {"b.WMF", placeableWmf(0, 0, 2880, 1440, 1440), Picture::Kind::Metafile, 192, 96},
         {"c.emf", emf(5080, 2540, 9, 9), Picture::Kind::Metafile, 192, 96},
+        // Both extensions name the metafile kind; the content says which format it is.
+        {"enhanced-in.wmf", emf(5080, 2540, 9, 9), Picture::Kind::Metafile, 192, 96},
+        {"windows-in.EMF", placeableWmf(0, 0, 1440, 2880, 1440), Picture::Kind::Metafile, 96, 192},
     };
     for (const Case& c : cases) {
         testing::writeBytes(dir.file(c.name), c.bytes);

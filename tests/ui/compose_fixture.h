@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,11 +38,16 @@ public:
     QStringList messages;
 };
 
+// Answers every save dialog alike and records the name each one opened on.
 class SaveDialogAnswer : public PictureDialogs {
 public:
-    std::optional<std::string> openPicture(QWidget*) override { return std::nullopt; }
-    std::optional<std::string> savePicture(QWidget*) override { return answer; }
+    std::optional<std::string> openPicture(QWidget*, const std::string&) override { return std::nullopt; }
+    std::optional<std::string> savePicture(QWidget*, const std::string& fileName) override {
+        openedOn.push_back(fileName);
+        return answer;
+    }
     std::optional<std::string> answer;
+    std::vector<std::string> openedOn;
 };
 
 using test_support::filledBitmap;

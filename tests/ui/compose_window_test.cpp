@@ -159,6 +159,60 @@ TEST_F(CompositionWindowTest, StampLeavesOutTheComponentsBottomLeftColour) {
     }
 }
 
+// A 1-bit BMP file, palette black then white, from rows of '0' (black) and '1' (white), top first.
+std::vector<std::uint8_t> oneBitBmp(const std::vector<std::string>& rows) {
+    const std::uint32_t width = std::uint32_t(rows.front().size()), height = std::uint32_t(rows.size());
+    const std::uint32_t rowBytes = (width + 31) / 32 * 4;
+    const std::uint32_t dataOffset = 14 + 40 + 8;
+    std::vector<std::uint8_t> out{'B', 'M'};
+    const auto put32 = [&out](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    const auto put16 = [&out](std::uint32_t v) {
+        out.push_back(std::uint8_t(v));
+        out.push_back(std::uint8_t(v >> 8));
+    };
+    put32(dataOffset + rowBytes * height);
+    put32(0);
+    put32(dataOffset);
+    put32(40);
+    put32(width);
+    put32(height);
+    put16(1);
+    put16(1);
+    for (std::uint32_t v : {0u, rowBytes * height, 2835u, 2835u, 2u, 2u}) put32(v);
+    put32(0x000000);
+    put32(0xFFFFFF);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        std::vector<std::uint8_t> bits(rowBytes, 0);
+        for (std::size_t x = 0; x < row->size(); ++x)
+            if ((*row)[x] == '1') bits[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+        out.insert(out.end(), bits.begin(), bits.end());
+    }
+    return out;
+}
+
+// A monochrome component leaves out white whatever its bottom-left pixel: black shapes on white
+// land even when the bottom-left pixel is black.
+TEST_F(CompositionWindowTest, MonochromeComponentStampsItsBlackShapes) {
+    const std::vector<std::string> rows = {"1111111111", "1000000001", "1110011111", "0111111110"};
+    const std::vector<std::uint8_t> file = oneBitBmp(rows);
+    writeFileAtomic(component("mono.bmp").string(), file);
+    runCreationHandlers();
+    dropFromForm3(QStringLiteral("mono.bmp"));
+    ASSERT_TRUE(errors_.messages.isEmpty()) << errors_.messages.join('|').toStdString();
+    fillCanvas(clGreen);
+
+    clickCanvas(10, 20);
+
+    Bitmap expected = filledBitmap(240, 320, clGreen);
+    for (int y = 0; y < int(rows.size()); ++y)
+        for (int x = 0; x < int(rows[0].size()); ++x)
+            if (rows[std::size_t(y)][std::size_t(x)] == '0') expected.setPixel(10 + x, 20 + y, clBlack);
+    EXPECT_TRUE(samePixels(canvas(), expected));
+    EXPECT_EQ(differingPixels(canvas(), filledBitmap(240, 320, clGreen)), 12);
+}
+
 TEST_F(CompositionWindowTest, StampIsClippedToTheCanvas) {
     Bitmap piece = filledBitmap(50, 40, clRed);
     piece.setPixel(0, 39, clWhite);
@@ -233,6 +287,10 @@ TEST_F(CompositionWindowTest, SaveWritesABitmapUnderExactlyTheChosenName) {
     saveDialog_.answer = (root_ / "missing" / "face.bmp").string();
     dispatch([this] { form2_->SaveEachImage1Click(); });
     EXPECT_EQ(errors_.messages, QStringList{QString::fromStdString("Cannot create file " + *saveDialog_.answer + ".")});
+    // Each run opened on the name confirmed last; the cancel kept it.
+    const std::vector<std::string> openedOn = {"", (root_ / "face.jpg").string(), (root_ / "face").string(),
+                                               (root_ / "face").string()};
+    EXPECT_EQ(saveDialog_.openedOn, openedOn);
 }
 
 TEST_F(CompositionWindowTest, HidingAndShowingKeepsCanvasAndPreview) {

@@ -54,13 +54,21 @@ public:
     std::vector<std::string> messages;
 };
 
-// Each dialog run takes the next scripted answer: a confirmed name or a cancel.
+// Each dialog run takes the next scripted answer, a confirmed name or a cancel, and records the
+// name the dialog opened on.
 class ScriptedDialogs : public PictureDialogs {
 public:
-    std::optional<std::string> openPicture(QWidget*) override { return next(openAnswers); }
-    std::optional<std::string> savePicture(QWidget*) override { return next(saveAnswers); }
+    std::optional<std::string> openPicture(QWidget*, const std::string& fileName) override {
+        openedOn.push_back(fileName);
+        return next(openAnswers);
+    }
+    std::optional<std::string> savePicture(QWidget*, const std::string& fileName) override {
+        openedOn.push_back(fileName);
+        return next(saveAnswers);
+    }
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
+    std::vector<std::string> openedOn;  // every dialog run in order
 
 private:
     static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {

@@ -85,6 +85,22 @@ TEST_F(StartUpTest, TheWindowSetCreatesFiveHiddenWindowsAndGoesOnAfterCreationFa
     EXPECT_EQ(Form5, nullptr);
 }
 
+// Outer positions: without a window manager the frame is the window itself.
+TEST_F(StartUpTest, EachWindowOpensAtItsFormsPosition) {
+    const WindowSet windows;
+    struct Expected {
+        QWidget* window;
+        QPoint topLeft;
+    };
+    for (const Expected& e : {Expected{Form1, {54, 106}}, Expected{Form2, {142, 163}}, Expected{Form3, {171, 149}},
+                              Expected{Form4, {216, 153}}, Expected{Form5, {242, 180}}}) {
+        SCOPED_TRACE(e.window->windowTitle().toStdString());
+        e.window->show();
+        EXPECT_EQ(e.window->frameGeometry().topLeft(), e.topLeft);
+        e.window->hide();
+    }
+}
+
 TEST_F(StartUpTest, OtherWindowsHideOnCloseAndKeepTheirContents) {
     const WindowSet windows;
     QPointer<TForm2> composition = Form2;

@@ -212,6 +212,17 @@ TEST_F(LandmarkTest, ClearEmptiesOnlyTheListAndTheNextLineStartsAtTheLastPoint) 
     EXPECT_EQ(windowWorkspace().BezierCount, 3);
 }
 
+TEST_F(LandmarkTest, ListRowsAreThirteenPixelsHigh) {
+    for (int i = 0; i < 5; ++i) click(i, 2 * i);
+    auto& list = control<QListWidget>("ListBox1");
+    list.show();
+    for (int row = 0; row < list.count(); ++row) {
+        const QRect rect = list.visualItemRect(list.item(row));
+        EXPECT_EQ(rect.height(), 13) << row;
+        EXPECT_EQ(rect.top(), 13 * row) << row;
+    }
+}
+
 TEST_F(LandmarkTest, TheBezierOutlineNeedsThreeNPlusOnePoints) {
     click(20, 20);
     click(60, 100);

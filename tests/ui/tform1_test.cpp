@@ -3,6 +3,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QScrollArea>
 
 #include "imaging/binarize.h"
@@ -189,6 +190,22 @@ TEST_F(MainWindowTest, CancellingOpenKeepsTheSourceButRecomputesAWhiteFrame) {
     }
 }
 
+TEST_F(MainWindowTest, EachDialogOpensOnTheNameLastConfirmedInIt) {
+    const std::string photo = file("photo.bmp").string();
+    const std::string mask = file("mask.bmp").string();
+    const std::string selection = file("selection.bmp").string();
+    openBitmap(patternBitmap(20, 20));
+    openAnswered(std::nullopt);
+    dialogs_.saveAnswers = {mask, selection, std::nullopt, std::nullopt, std::nullopt};
+    for (const char* action : {"Save1", "N1", "Save1", "N1", "Save1"}) trigger(action);
+    openAnswered(std::nullopt);
+
+    // Open, Save and Save selection range each keep their own name; a cancel keeps the name.
+    const std::vector<std::string> expected = {"", photo, "", "", mask, selection, mask, photo};
+    EXPECT_EQ(dialogs_.openedOn, expected);
+    EXPECT_EQ(form_->openPictureFileName(), photo);
+}
+
 // ---- Recall ----
 
 TEST_F(MainWindowTest, RecallBeforeAnyOpenFailsWithAnEmptyExtension) {
@@ -328,6 +345,42 @@ TEST_F(MainWindowTest, SlidingBinarizesTheFrameIntoTheWorkingFrameFile) {
     for (int x = 0; x < 240; x += 7)
         for (int y = 0; y < 320; y += 5)
             ASSERT_EQ(windowWorkspace().MaskGrid.at(x, y), expected.pixel(x, y) == clWhite ? 255 : 0);
+}
+
+// The slider takes the keyboard focus by a click and by Tab; arrows step by one, Page keys by the
+// page step.
+TEST_F(MainWindowTest, TheSliderTakesTheFocusAndFollowsTheKeys) {
+    openBitmap(patternBitmap(240, 320));
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    auto& slider = control<QScrollBar>("ScrollBar1");
+    auto& edit = control<QLineEdit>("Edit1");
+    edit.setFocus();
+    QTest::mouseClick(&slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider.width() / 2, slider.height() / 2));
+    EXPECT_TRUE(slider.hasFocus());
+    QTest::keyClick(form_.get(), Qt::Key_Backtab);
+    EXPECT_FALSE(slider.hasFocus());
+    QTest::keyClick(form_.get(), Qt::Key_Tab);
+    ASSERT_TRUE(slider.hasFocus());
+
+    slider.setValue(100);
+    QTest::keyClick(&slider, Qt::Key_Right);
+    EXPECT_EQ(slider.value(), 101);
+    QTest::keyClick(&slider, Qt::Key_Left);
+    QTest::keyClick(&slider, Qt::Key_Up);
+    EXPECT_EQ(slider.value(), 99);
+    QTest::keyClick(&slider, Qt::Key_Down);
+    EXPECT_EQ(slider.value(), 100);
+    slider.setValue(99);
+    QTest::keyClick(&slider, Qt::Key_PageUp);
+    EXPECT_EQ(slider.value(), 99 - slider.pageStep());
+    QTest::keyClick(&slider, Qt::Key_PageDown);
+    QTest::keyClick(&slider, Qt::Key_PageDown);
+    EXPECT_EQ(slider.value(), 99 + slider.pageStep());
+    EXPECT_EQ(text("Edit1"), QString::number(slider.value()));
+    EXPECT_TRUE(errors_.messages.isEmpty());
+    form_->hide();
 }
 
 TEST_F(MainWindowTest, SlidingFollowsTheSelectionPanesSize) {
