@@ -13,7 +13,7 @@ if(WITH_UI)
        share/mien/translations/mien_en.qm share/mien/translations/mien_zh_TW.qm
        share/applications/io.github.mien.mien.desktop share/metainfo/io.github.mien.mien.metainfo.xml
        share/icons/hicolor/scalable/apps/mien.svg share/icons/hicolor/48x48/apps/mien.png
-       share/icons/hicolor/256x256/apps/mien.png)
+       share/icons/hicolor/256x256/apps/mien.png share/mien/samples/baboon.bmp)
 endif()
 foreach(file ${expected})
   if(NOT EXISTS ${PREFIX}/${file})

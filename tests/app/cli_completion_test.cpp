@@ -9,17 +9,19 @@
 namespace mien {
 namespace {
 
+// `text` as one single-quoted shell word.
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // The words that completing the last word of `line` offers, space-separated; '' stands for an
 // empty last word.
 std::string completions(const std::string& line) {
-    const std::string script = "source <('" MIEN_CLI_PATH "' --bash-completion) && COMP_WORDS=(" + line +
+    const std::string script = "source <(" + shellQuoted(MIEN_CLI_PATH) + " --bash-completion) && COMP_WORDS=(" + line +
                                ") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _mien_cli && echo ${COMPREPLY[@]}";
-    const std::string command = "bash -c '" + [&] {
-        std::string quoted;
-        for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return quoted;
-    }() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("bash -c " + shellQuoted(script)).c_str(), "r"), pclose);
     std::string output;
     std::array<char, 256> buffer{};
     while (pipe && std::fgets(buffer.data(), int(buffer.size()), pipe.get())) output += buffer.data();
