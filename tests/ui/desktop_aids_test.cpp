@@ -277,13 +277,13 @@ TEST_F(PreferencesTest, TheDialogShowsAndReturnsTheChoice) {
     EXPECT_EQ(PreferencesDialog({}).chosen().language, kChinese);
 }
 
-TEST_F(PreferencesTest, TheMenuComesAfterTheFiveSpecifiedOnes) {
+TEST_F(PreferencesTest, TheMenuComesAfterTheFiveOfTheForm) {
     TForm1 form;
     addPreferencesMenu(form);
     const QList<QAction*> menus = form.menuBar()->actions();
     ASSERT_EQ(menus.size(), 6);
-    const QStringList specified{"File1", "Action1", "SkinSegmentation1", "Edge1", "Feature1"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(menus[i]->menu()->objectName(), specified[i]);
+    const QStringList formMenus{"File1", "Action1", "SkinSegmentation1", "Edge1", "Feature1"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(menus[i]->menu()->objectName(), formMenus[i]);
     const auto* preferences = form.findChild<QAction*>("Preferences1");
     ASSERT_NE(preferences, nullptr);
     EXPECT_EQ(menus[5]->menu()->actions().value(0), preferences);
