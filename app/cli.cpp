@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli_batch.h"
+#include "cli_completion.h"
 #include "cli_commands.h"
 #include "cli_options.h"
 #include "imaging/paths.h"
@@ -292,8 +293,10 @@ int run(const Request& request) {
 
 int main(int argc, char** argv) {
     using namespace mien::cli;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const std::optional<int> answered = runInformationOption(arguments)) return *answered;
     try {
-        return run(parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
+        return run(parseCommandLine(arguments));
     } catch (const UsageError& error) {
         const std::string help = error.command.empty() ? "mien-cli --help" : "mien-cli " + error.command + " --help";
         std::fprintf(stderr, "mien-cli: %s\nRun '%s' for help.\n", printable(error.what()).c_str(), help.c_str());

@@ -268,6 +268,8 @@ void readProbePoint(Request& request) {
 
 const std::vector<CommandInfo>& commands() { return kCommands; }
 
+std::string_view optionName(Option option) { return nameOf(option); }
+
 const CommandInfo* findCommand(std::string_view name) {
     for (const CommandInfo& command : kCommands)
         if (command.name == name) return &command;

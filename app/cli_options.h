@@ -31,6 +31,7 @@ struct CommandInfo {
 };
 
 const std::vector<CommandInfo>& commands();
+std::string_view optionName(Option option);
 const CommandInfo* findCommand(std::string_view name);
 
 struct Size {

@@ -6,6 +6,9 @@
 #include "imaging/paths.h"
 #include "ui/browser.h"
 #include "ui/forms.h"
+#include "ui/hints.h"
+#include "ui/language.h"
+#include "ui/preferences.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 
@@ -60,9 +63,13 @@ int runApplication(int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mien"));
     useCjkCapableFont(app);
+    const Preferences preferences = loadPreferences();
+    installTranslation(app, chosenLanguage(QApplication::arguments(), preferences.language));
+    applyDataRootPreference(preferences);
     dispatch(installDefaults);
     dispatch([] {
         WindowSet windows;
+        addDesktopAids();
         runMainWindow(*Form1);
     });
     return 0;
