@@ -5,6 +5,7 @@
 
 #include "imaging/pixel_block.h"
 #include "imaging/reverse_gray.h"
+#include "raster/simd.h"
 
 namespace mien {
 
@@ -50,7 +51,7 @@ void writeMaskBlock(const std::uint8_t* shades, std::size_t rowStep, Grid& mask,
     }
 }
 
-__attribute__((target("avx2"))) void writeMaskBlockAvx2(const std::uint8_t* shades, std::size_t rowStep, Grid& mask,
+MIEN_AVX2 void writeMaskBlockAvx2(const std::uint8_t* shades, std::size_t rowStep, Grid& mask,
                                                         int left, int top) {
     __m128i columns[16];
     transposeBlock(shades, rowStep, columns);
@@ -61,17 +62,12 @@ __attribute__((target("avx2"))) void writeMaskBlockAvx2(const std::uint8_t* shad
     }
 }
 
-bool hasAvx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
-
 void writeMaskStrip(const std::vector<std::uint8_t>& strip, int width, int rows, int top, Grid& mask) {
     int x = 0;
     if (rows % kBlockSide == 0)
         for (; x + kBlockSide <= width; x += kBlockSide)
             for (int k = 0; k < rows; k += kBlockSide)
-                (hasAvx2() ? writeMaskBlockAvx2 : writeMaskBlock)(strip.data() + std::size_t(k) * width + x,
+                (simdLevel() >= SimdLevel::Avx2 ? writeMaskBlockAvx2 : writeMaskBlock)(strip.data() + std::size_t(k) * width + x,
                                                                   std::size_t(width), mask, x, top + k);
     for (; x < width; ++x) {
         std::int32_t* cell = mask.column(x) + top;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "imaging/pixel_block.h"
+#include "raster/simd.h"
 
 namespace mien {
 
@@ -27,12 +28,25 @@ std::uint8_t luminance(int red, int green, int blue) {
     return std::uint8_t(unsigned(decimal - belowLattice) / 1000u);
 }
 
-// Byte by byte up to a cache-line boundary, so that the vector loop never splits a line.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void invertBytes(std::uint8_t* bytes, std::size_t count) {
+// Byte by byte up to a cache-line boundary, so that the vector loop never splits a line. The
+// compiler vectorizes the loop at the level of the function it is inlined into.
+inline __attribute__((always_inline)) void invertRun(std::uint8_t* bytes, std::size_t count) {
     const std::size_t head = std::min(count, (64 - reinterpret_cast<std::uintptr_t>(bytes) % 64) % 64);
     for (std::size_t i = 0; i < head; ++i) bytes[i] = std::uint8_t(255 - bytes[i]);
     std::uint8_t* aligned = static_cast<std::uint8_t*>(__builtin_assume_aligned(bytes + head, 64));
     for (std::size_t i = 0; i < count - head; ++i) aligned[i] = std::uint8_t(255 - aligned[i]);
+}
+
+void invertBaseline(std::uint8_t* bytes, std::size_t count) { invertRun(bytes, count); }
+MIEN_AVX2 void invertAvx2(std::uint8_t* bytes, std::size_t count) { invertRun(bytes, count); }
+MIEN_AVX512 void invertAvx512(std::uint8_t* bytes, std::size_t count) { invertRun(bytes, count); }
+
+void invertBytes(std::uint8_t* bytes, std::size_t count) {
+    switch (simdLevel()) {
+    case SimdLevel::Avx512: return invertAvx512(bytes, count);
+    case SimdLevel::Avx2: return invertAvx2(bytes, count);
+    case SimdLevel::Baseline: return invertBaseline(bytes, count);
+    }
 }
 
 // The same computation for 8 pixels whose channels are in 16-bit lanes. The test F < 0 is a
@@ -69,7 +83,6 @@ __m128i luminance16(const std::uint8_t* bgr) {
 
 // The same on 32 pixels with AVX2: each 128-bit lane takes one block of 16, so every step is the
 // one above, lane by lane.
-#define MIEN_AVX2 __attribute__((target("avx2")))
 
 MIEN_AVX2 __m256i bothLanes(const std::uint8_t* bgr, int part) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(block::loadPart(bgr, part)),
@@ -245,10 +258,8 @@ MIEN_AVX2 int grayscaleRowAvx2(std::uint8_t* bgr, int width) {
     return x;
 }
 
-bool hasAvx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
+// Whether the 32-pixel paths run; the 16-pixel blocks and the scalar form finish each row.
+bool wide() { return simdLevel() >= SimdLevel::Avx2; }
 
 }  // namespace
 
@@ -257,7 +268,7 @@ std::uint8_t grayLevel(int red, int green, int blue) {
 }
 
 void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
-    int x = hasAvx2() ? grayRowAvx2(bgr, width, levels) : 0;
+    int x = wide() ? grayRowAvx2(bgr, width, levels) : 0;
     bgr += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), luminance16(bgr));
@@ -267,7 +278,7 @@ void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
 // Levels never exceed 254, so any threshold outside -1 .. 254 acts as its nearest end.
 void thresholdRow(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
     threshold = std::clamp(threshold, -1, 254);
-    int x = hasAvx2() ? thresholdRowAvx2(bgr, width, threshold, shades) : 0;
+    int x = wide() ? thresholdRowAvx2(bgr, width, threshold, shades) : 0;
     bgr += 3 * x;
     const __m128i lowestWhite = _mm_set1_epi8(char(threshold + 1));
     for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels) {
@@ -290,7 +301,7 @@ void colorReverse(Bitmap& bitmap) {
 void grayscale(Bitmap& bitmap) {
     const int width = bitmap.width();
     for (int y = 0; y < bitmap.height(); ++y) {
-        int x = hasAvx2() ? grayscaleRowAvx2(bitmap.row(y), width) : 0;
+        int x = wide() ? grayscaleRowAvx2(bitmap.row(y), width) : 0;
         std::uint8_t* pixel = bitmap.row(y) + 3 * x;
         for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
             const __m128i levels = luminance16(pixel);

@@ -4,9 +4,12 @@
 
 #include "imaging/binarize.h"
 #include "imaging/reverse_gray.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
+
+using BinarizeAtEveryLevel = EverySimdLevel;
 
 Bitmap randomPicture(int width, int height, unsigned seed) {
     std::mt19937 random(seed);
@@ -22,7 +25,7 @@ Bitmap single(TColor colour) {
     return picture;
 }
 
-TEST(Binarize, WhiteOnlyAboveTheThreshold) {
+TEST_P(BinarizeAtEveryLevel, WhiteOnlyAboveTheThreshold) {
     const struct { TColor colour; int firstBlackThreshold; } cases[] = {
         {rgb(128, 128, 128), 127}, {clWhite, 254}, {clBlack, 0}, {rgb(1, 1, 1), 0}, {rgb(200, 150, 100), 159},
     };
@@ -36,7 +39,7 @@ TEST(Binarize, WhiteOnlyAboveTheThreshold) {
         }
 }
 
-TEST(Binarize, PictureAndMaskAgreeWithTheLuminance) {
+TEST_P(BinarizeAtEveryLevel, PictureAndMaskAgreeWithTheLuminance) {
     Workspace workspace;
     workspace.MaskGrid.at(240, 0) = 9;
     workspace.MaskGrid.at(0, 320) = 8;
@@ -65,7 +68,7 @@ TEST(Binarize, LeavesThePictureUnchanged) {
     EXPECT_TRUE(samePixels(picture, before));
 }
 
-TEST(Binarize, MaskGrowsForLargePicturesKeepingItsCells) {
+TEST_P(BinarizeAtEveryLevel, MaskGrowsForLargePicturesKeepingItsCells) {
     Workspace workspace;
     const Bitmap first = randomPicture(640, 480, 3);
     binarize(first, 90, workspace);
@@ -89,6 +92,8 @@ TEST(Binarize, EmptyPictureGivesEmptyResultAndZeroMaskSize) {
     EXPECT_EQ(workspace.MaskWidth, 0);
     EXPECT_EQ(workspace.MaskHeight, 0);
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(BinarizeAtEveryLevel);
 
 }  // namespace
 }  // namespace mien
