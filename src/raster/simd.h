@@ -5,6 +5,13 @@
 // the reference the tests compare them with.
 #include <vector>
 
+// GCC 12 warns about its own AVX-512 intrinsics once they are inlined (its bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+
 namespace mien {
 
 // Levels of the x86-64 psABI. The whole program is compiled for Baseline; the higher levels
