@@ -319,6 +319,13 @@ MIEN_AVX512 int thresholdRowAvx512(const std::uint8_t* bgr, int width, int thres
     int x = 0;
     for (; x + 64 <= width; x += 64, bgr += 3 * 64)
         _mm512_storeu_si512(shades + x, _mm512_movm_epi8(above64(bgr, lowestWhiteSum)));
+    for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels) {
+        const Pairs16 pixels = pairs16(bgr);
+        __m512i sums = decimalSum16(pixels);
+        if (_mm512_cmpeq_epi32_mask(sums, lowestWhiteSum) != 0) sums = latticeSum16(pixels, sums);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shades + x),
+                         _mm_movm_epi8(_mm512_cmpge_epi32_mask(sums, lowestWhiteSum)));
+    }
     return x;
 }
 
