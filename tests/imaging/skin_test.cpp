@@ -5,9 +5,12 @@
 #include <random>
 
 #include "imaging/skin.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
+
+using SegmentSkinAtEveryLevel = EverySimdLevel;
 
 // Both rules as defined: channels as singles, extended arithmetic, singles where values are kept.
 bool referenceHsv(int red, int green, int blue) {
@@ -115,7 +118,7 @@ Bitmap mixedPicture(int width, int height, unsigned seed) {
     return picture;
 }
 
-TEST(SegmentSkin, MatchesThePixelByPixelFrame) {
+TEST_P(SegmentSkinAtEveryLevel, MatchesThePixelByPixelFrame) {
     const struct { int sourceWidth, sourceHeight, targetWidth, targetHeight; } cases[] = {
         {512, 512, 240, 320}, {100, 100, 240, 320}, {240, 320, 240, 320}, {7, 400, 240, 320}, {300, 5, 20, 20},
     };
@@ -165,6 +168,8 @@ TEST(SegmentSkin, EmptySourceTouchesNothing) {
     segmentSkin(Bitmap(), target, SkinRule::Hsv);
     EXPECT_TRUE(samePixels(target, before));
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(SegmentSkinAtEveryLevel);
 
 }  // namespace
 }  // namespace mien

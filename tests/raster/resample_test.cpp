@@ -7,9 +7,12 @@
 #include "raster/color.h"
 #include "raster/convert.h"
 #include "raster/resample.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
+
+using ResampleAtEveryLevel = EverySimdLevel;
 
 class RecordingDialog : public MessageDialog {
 public:
@@ -144,7 +147,7 @@ Bitmap blocks(int width, int height, int side, std::mt19937& random) {
     return bitmap;
 }
 
-TEST(ResampleToFrame, MatchesPlainFormulaOnFlatBlocks) {
+TEST_P(ResampleAtEveryLevel, MatchesPlainFormulaOnFlatBlocks) {
     std::mt19937 random(11);
     struct Case { int sw, sh, side; };
     for (const Case& c : {Case{512, 512, 9}, Case{480, 640, 4}, Case{100, 77, 5}, Case{241, 321, 3},
@@ -157,7 +160,7 @@ TEST(ResampleToFrame, MatchesPlainFormulaOnFlatBlocks) {
     }
 }
 
-TEST(ResampleToFrame, MatchesPlainFormulaOnRandomSizes) {
+TEST_P(ResampleAtEveryLevel, MatchesPlainFormulaOnRandomSizes) {
     std::mt19937 random(2024);
     struct Case { int sw, sh, w, h, tw, th; };
     const Case cases[] = {
@@ -174,6 +177,8 @@ TEST(ResampleToFrame, MatchesPlainFormulaOnRandomSizes) {
             << c.sw << "x" << c.sh << " as " << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th;
     }
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(ResampleAtEveryLevel);
 
 }  // namespace
 }  // namespace mien
