@@ -4,7 +4,8 @@
 //   LIMIT <operation> <width>x<height> <ours-median-us> <bytes-moved> <memcpy-us> <ours/memcpy>
 // where bytes-moved is what the operation must read and write (the "bytes" counter its
 // benchmark records) and memcpy-us the median time, in this run, of a memcpy that moves as many
-// bytes (half of them read, half written).
+// bytes (half of them read, half written). Times are the thread's CPU time: on a machine shared
+// with other work, wall time mostly measures how long the thread waited for a core.
 // Benchmarks are named BM_<operation>_mien/<w>/<h> and BM_<operation>_opencv/<w>/<h>, with
 // "_" in the operation standing for "-".
 #include <benchmark/benchmark.h>
@@ -12,9 +13,9 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <regex>
 #include <string>
@@ -41,7 +42,7 @@ public:
             std::string operation = parts[1];
             for (char& c : operation)
                 if (c == '_') c = '-';
-            const double micros = run.GetAdjustedRealTime() *
+            const double micros = run.GetAdjustedCPUTime() *
                                   benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
             const Key key{operation, std::string(parts[3]) + "x" + std::string(parts[4])};
@@ -71,15 +72,21 @@ public:
     }
 
 private:
+    static double threadMicros() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+    }
+
     // Median of 15 copies between buffers written once beforehand.
     static double memcpyMicros(std::size_t count) {
         std::vector<char> from(count, 1), to(count, 2);
         std::vector<double> times;
         for (int i = 0; i < 15; ++i) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadMicros();
             std::memcpy(to.data(), from.data(), count);
             benchmark::DoNotOptimize(to.data());
-            times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(threadMicros() - start);
         }
         std::nth_element(times.begin(), times.begin() + 7, times.end());
         return times[7];
