@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     // Operations that return a new bitmap allocate it on every call; keep freed memory in the
     // heap so that the figures measure the operations and not the kernel handing out and zeroing
     // fresh pages each time (OpenCV's side reuses its output matrices).
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc accepts
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=7";
