@@ -49,6 +49,12 @@ cv::Mat toMat(const Bitmap& bitmap) {
     return mat;
 }
 
+void recordBytesMoved(benchmark::State& state, double bytes) { state.counters["bytes"] = bytes; }
+
+double bitmapBytes(int width, int height) { return double(Bitmap(width, height).stride()) * height; }
+
+double gridBytes(int width, int height) { return 4.0 * width * height; }
+
 void applySizes(benchmark::internal::Benchmark* b, bool anySize) {
     b->Args({240, 320})->Args({640, 480});
     if (anySize) b->Args({2048, 1536});

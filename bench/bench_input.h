@@ -14,6 +14,14 @@ const Bitmap& photo(int width, int height);
 // A BGR copy of the bitmap.
 cv::Mat toMat(const Bitmap& bitmap);
 
+// Records the bytes our operation must read and write at this size (its input, its outputs and
+// the grids it keeps); main compares its time with a memcpy moving as many bytes.
+void recordBytesMoved(benchmark::State& state, double bytes);
+
+// The bytes of a 24-bit bitmap and of a grid of 32-bit cells of that many pixels.
+double bitmapBytes(int width, int height);
+double gridBytes(int width, int height);
+
 // Registers <name>/<w>/<h> for the frame, 640 x 480 and, when anySize, 2048 x 1536.
 void applySizes(benchmark::internal::Benchmark* b, bool anySize = true);
 

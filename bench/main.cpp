@@ -1,11 +1,21 @@
 // Runs every benchmark with repetitions, then prints one line per operation and size:
 //   RATIO <operation> <width>x<height> <ours-median-us> <opencv-median-us> <ours/opencv>
+// and, for every operation measured at the largest size, how close it comes to the memory limit:
+//   LIMIT <operation> <width>x<height> <ours-median-us> <bytes-moved> <memcpy-us> <ours/memcpy>
+// where bytes-moved is what the operation must read and write (the "bytes" counter its
+// benchmark records) and memcpy-us the median time, in this run, of a memcpy that moves as many
+// bytes (half of them read, half written). Times are the thread's CPU time: on a machine shared
+// with other work, wall time mostly measures how long the thread waited for a core.
 // Benchmarks are named BM_<operation>_mien/<w>/<h> and BM_<operation>_opencv/<w>/<h>, with
 // "_" in the operation standing for "-".
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <regex>
 #include <string>
@@ -32,11 +42,14 @@ public:
             std::string operation = parts[1];
             for (char& c : operation)
                 if (c == '_') c = '-';
-            const double micros = run.GetAdjustedRealTime() *
+            const double micros = run.GetAdjustedCPUTime() *
                                   benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
                                   benchmark::GetTimeUnitMultiplier(run.time_unit);
-            auto& pair = medians[{operation, std::string(parts[3]) + "x" + std::string(parts[4])}];
+            const Key key{operation, std::string(parts[3]) + "x" + std::string(parts[4])};
+            auto& pair = medians[key];
             (parts[2] == "mien" ? pair.first : pair.second) = micros;
+            const auto bytes = run.counters.find("bytes");
+            if (parts[2] == "mien" && bytes != run.counters.end()) bytesMoved[key] = bytes->second.value;
         }
     }
 
@@ -48,14 +61,50 @@ public:
         }
     }
 
+    void printLimits(const std::string& size) const {
+        for (const auto& [key, bytes] : bytesMoved) {
+            if (key.size != size || bytes <= 0) continue;
+            const double ours = medians.at(key).first;
+            const double copy = memcpyMicros(std::size_t(bytes / 2));
+            std::printf("LIMIT %s %s %.2f %.0f %.2f %.3f\n", key.operation.c_str(), key.size.c_str(), ours, bytes,
+                        copy, ours / copy);
+        }
+    }
+
 private:
+    static double threadMicros() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+    }
+
+    // Median of 15 copies between buffers written once beforehand.
+    static double memcpyMicros(std::size_t count) {
+        std::vector<char> from(count, 1), to(count, 2);
+        std::vector<double> times;
+        for (int i = 0; i < 15; ++i) {
+            const double start = threadMicros();
+            std::memcpy(to.data(), from.data(), count);
+            benchmark::DoNotOptimize(to.data());
+            times.push_back(threadMicros() - start);
+        }
+        std::nth_element(times.begin(), times.begin() + 7, times.end());
+        return times[7];
+    }
+
     std::map<Key, std::pair<double, double>> medians;
+    std::map<Key, double> bytesMoved;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     cv::setNumThreads(1);
+    // Operations that return a new bitmap allocate it on every call; keep freed memory in the
+    // heap so that the figures measure the operations and not the kernel handing out and zeroing
+    // fresh pages each time (OpenCV's side reuses its output matrices).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc accepts
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=7";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
@@ -66,6 +115,7 @@ int main(int argc, char** argv) {
     MedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     collector.printRatios();
+    collector.printLimits("2048x1536");
     benchmark::Shutdown();
     return 0;
 }

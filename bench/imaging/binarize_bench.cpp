@@ -11,10 +11,15 @@ constexpr int kThreshold = 100;
 void BM_binarize_mien(benchmark::State& state) {
     const Bitmap& source = photo(int(state.range(0)), int(state.range(1)));
     Workspace workspace;
+    // Each result replaces the previous one, as in the binarization pane (OpenCV's output matrix
+    // is likewise reused).
+    Bitmap result;
     for (auto _ : state) {
-        Bitmap result = binarize(source, kThreshold, workspace);
+        result = binarize(source, kThreshold, workspace);
         benchmark::DoNotOptimize(result.row(0));
     }
+    recordBytesMoved(state, 2 * bitmapBytes(source.width(), source.height()) +
+                                gridBytes(source.width(), source.height()));
 }
 
 void BM_binarize_opencv(benchmark::State& state) {

@@ -13,6 +13,8 @@ void BM_box_filter_mien(benchmark::State& state) {
         boxFilter(filterGrid, working);
         benchmark::DoNotOptimize(working.row(0));
     }
+    recordBytesMoved(state, 2 * bitmapBytes(working.width(), working.height()) +
+                                gridBytes(working.width(), working.height()));
 }
 
 void BM_box_filter_opencv(benchmark::State& state) {

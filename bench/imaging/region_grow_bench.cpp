@@ -45,6 +45,13 @@ void restore(Grid& mask, const Grid& from, int width, int height) {
     for (int x = 0; x < width; ++x) std::copy_n(from.column(x), height, mask.column(x));
 }
 
+std::size_t changedCells(const Grid& before, const Grid& after, int width, int height) {
+    std::size_t changed = 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) changed += before.at(x, y) != after.at(x, y);
+    return changed;
+}
+
 // Both fills start from a fresh copy of the frame, made outside the timing.
 void BM_fill_mien(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
@@ -57,6 +64,7 @@ void BM_fill_mien(benchmark::State& state) {
         fillRegion(mask, frame.seed.X, frame.seed.Y, width, height);
         benchmark::DoNotOptimize(mask.column(0));
     }
+    recordBytesMoved(state, gridBytes(width, height) + 4.0 * changedCells(frame.mask, mask, width, height));
 }
 
 void BM_fill_opencv(benchmark::State& state) {

@@ -13,6 +13,7 @@ void BM_reverse_mien(benchmark::State& state) {
         colorReverse(working);
         benchmark::DoNotOptimize(working.row(0));
     }
+    recordBytesMoved(state, 2 * bitmapBytes(working.width(), working.height()));
 }
 
 void BM_reverse_opencv(benchmark::State& state) {
@@ -31,6 +32,7 @@ void BM_grayscale_mien(benchmark::State& state) {
         grayscale(working);
         benchmark::DoNotOptimize(working.row(0));
     }
+    recordBytesMoved(state, 2 * bitmapBytes(working.width(), working.height()));
 }
 
 void BM_grayscale_opencv(benchmark::State& state) {

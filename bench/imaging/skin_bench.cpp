@@ -13,6 +13,7 @@ void segmentWith(benchmark::State& state, SkinRule rule) {
         segmentSkin(source, target, rule);
         benchmark::DoNotOptimize(target.row(0));
     }
+    recordBytesMoved(state, 2 * bitmapBytes(source.width(), source.height()));
 }
 
 // OpenCV's way to the same mask: convert, then keep the pixels inside the bounds.

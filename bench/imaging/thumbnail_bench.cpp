@@ -15,6 +15,7 @@ void BM_thumbnail_mien(benchmark::State& state) {
         Bitmap tile = makeThumbnailTile(source, kTileWidth, kTileHeight);
         benchmark::DoNotOptimize(tile.row(0));
     }
+    recordBytesMoved(state, bitmapBytes(source.width(), source.height()) + bitmapBytes(kTileWidth, kTileHeight));
 }
 
 // The peer: a silver tile with the picture area-reduced into the same fit rectangle.

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "imaging/grid_strip.h"
+#include "imaging/pixel_block.h"
+
 namespace mien {
 
 std::int32_t BoxMean(const Grid& filterGrid, int x, int y) {
@@ -15,18 +18,27 @@ std::int32_t BoxMean(const Grid& filterGrid, int x, int y) {
 namespace {
 
 // One row of cells as the means see it: entry i holds column i - 1, from the missing column left
-// of the picture (0) to column W, the grid's cell right of the picture.
+// of the picture (0) to column W, the grid's cell right of the picture, and room for the last
+// block's reads past it.
 using CellRow = std::vector<std::uint16_t>;
 
-// Row y of the picture: its blue bytes, which also go into the grid, and the grid's cell [W][y].
-void loadPictureRow(const Bitmap& bitmap, Grid& grid, int y, CellRow& cells) {
+constexpr int kRoom = 16;
+
+// Row y of the picture: its blue bytes into blues (which go into the grid a strip at a time) and
+// into cells, with the grid's cell [W][y].
+void loadPictureRow(const Bitmap& bitmap, const Grid& grid, int y, std::uint8_t* blues, CellRow& cells) {
     const int width = bitmap.width();
     const std::uint8_t* pixel = bitmap.row(y);
-    cells[0] = 0;
-    for (int x = 0; x < width; ++x, pixel += 3) {
-        cells[x + 1] = *pixel;
-        grid.column(x)[y] = *pixel;
+    int x = 0;
+    for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
+        const __m128i blue = block::load(pixel).blue;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blues + x), blue);
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells.data() + x + 1), _mm_unpacklo_epi8(blue, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells.data() + x + 9), _mm_unpackhi_epi8(blue, zero));
     }
+    for (; x < width; ++x, pixel += 3) cells[x + 1] = blues[x] = *pixel;
+    cells[0] = 0;
     cells[width + 1] = std::uint16_t(grid.at(width, y));
 }
 
@@ -36,13 +48,22 @@ void loadRowBelow(const Grid& grid, int width, int height, CellRow& cells) {
     for (int x = 0; x <= width; ++x) cells[x + 1] = std::uint16_t(grid.at(x, height));
 }
 
+// Sums of nine cells below 2296 divided by 9: n * 7282 / 2^16 exceeds n / 9 by less than 1/128.
+__m128i means8(const std::uint16_t* columnSums) {
+    const auto at = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnSums + i)); };
+    const __m128i nine = _mm_add_epi16(_mm_add_epi16(at(0), at(1)), at(2));
+    return _mm_mulhi_epu16(nine, _mm_set1_epi16(7282));
+}
+
 void writeMeans(const CellRow& above, const CellRow& middle, const CellRow& below, CellRow& columnSums,
-                std::uint8_t* pixel, int width) {
+                std::uint8_t* means, std::uint8_t* pixel, int width) {
     for (std::size_t i = 0; i < columnSums.size(); ++i) columnSums[i] = above[i] + middle[i] + below[i];
-    for (int x = 0; x < width; ++x, pixel += 3) {
-        const auto mean = std::uint8_t((columnSums[x] + columnSums[x + 1] + columnSums[x + 2]) / 9u);
-        pixel[0] = pixel[1] = pixel[2] = mean;
-    }
+    int x = 0;
+    for (; x + block::kPixels <= width; x += block::kPixels)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(means + x),
+                         _mm_packus_epi16(means8(columnSums.data() + x), means8(columnSums.data() + x + 8)));
+    for (; x < width; ++x) means[x] = std::uint8_t((columnSums[x] + columnSums[x + 1] + columnSums[x + 2]) / 9u);
+    block::spreadRow(means, width, pixel);
 }
 
 }  // namespace
@@ -55,16 +76,24 @@ void boxFilter(Grid& filterGrid, Bitmap& bitmap) {
     const int height = bitmap.height();
     filterGrid.ensure(width + 1, height + 1);
 
-    const std::size_t cellCount = std::size_t(width) + 2;
-    CellRow above(cellCount, 0), middle(cellCount), below(cellCount), columnSums(cellCount);
-    loadPictureRow(bitmap, filterGrid, 0, middle);
+    const std::size_t cellCount = std::size_t(width) + 2 + kRoom;
+    CellRow above(cellCount, 0), middle(cellCount, 0), below(cellCount, 0), columnSums(cellCount);
+    // Two strips of blue bytes: row y + 1 goes into the second while the first, which row y
+    // completes, is written to the grid.
+    std::vector<std::uint8_t> strips(std::size_t(2 * kStripRows) * width), means(width);
+    const auto bluesOf = [&](int y) { return strips.data() + std::size_t(y % (2 * kStripRows)) * width; };
+    loadPictureRow(bitmap, filterGrid, 0, bluesOf(0), middle);
     for (int y = 0; y < height; ++y) {
-        if (y + 1 < height) loadPictureRow(bitmap, filterGrid, y + 1, below);
+        if (y + 1 < height) loadPictureRow(bitmap, filterGrid, y + 1, bluesOf(y + 1), below);
         else loadRowBelow(filterGrid, width, height, below);
-        writeMeans(above, middle, below, columnSums, bitmap.row(y), width);
+        writeMeans(above, middle, below, columnSums, means.data(), bitmap.row(y), width);
         above.swap(middle);
         middle.swap(below);
+        const int top = y - y % kStripRows;
+        if (y % kStripRows == kStripRows - 1 || y + 1 == height)
+            writeStripToColumns(bluesOf(top), width, y - top + 1, top, filterGrid);
     }
+    finishGridWrites();
 }
 
 }  // namespace mien

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include <immintrin.h>
+#include "raster/simd.h"
 
 namespace mien::block {
 
@@ -67,6 +67,16 @@ inline __m128i spread(__m128i values, int part) {
 
 inline void storePart(std::uint8_t* bgr, int part, __m128i bytes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 16 * part), bytes);
+}
+
+// A row of grey pixels from one level per pixel.
+inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
+    int x = 0;
+    for (; x + kPixels <= width; x += kPixels, pixel += 3 * kPixels) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
+        for (int part = 0; part < 3; ++part) storePart(pixel, part, spread(sixteen, part));
+    }
+    for (; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = levels[x];
 }
 
 }  // namespace mien::block

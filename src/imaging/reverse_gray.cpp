@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "imaging/pixel_block.h"
+#include "raster/simd.h"
 
 namespace mien {
 
@@ -27,12 +28,25 @@ std::uint8_t luminance(int red, int green, int blue) {
     return std::uint8_t(unsigned(decimal - belowLattice) / 1000u);
 }
 
-// Byte by byte up to a cache-line boundary, so that the vector loop never splits a line.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void invertBytes(std::uint8_t* bytes, std::size_t count) {
+// Byte by byte up to a cache-line boundary, so that the vector loop never splits a line. The
+// compiler vectorizes the loop at the level of the function it is inlined into.
+inline __attribute__((always_inline)) void invertRun(std::uint8_t* bytes, std::size_t count) {
     const std::size_t head = std::min(count, (64 - reinterpret_cast<std::uintptr_t>(bytes) % 64) % 64);
     for (std::size_t i = 0; i < head; ++i) bytes[i] = std::uint8_t(255 - bytes[i]);
     std::uint8_t* aligned = static_cast<std::uint8_t*>(__builtin_assume_aligned(bytes + head, 64));
     for (std::size_t i = 0; i < count - head; ++i) aligned[i] = std::uint8_t(255 - aligned[i]);
+}
+
+void invertBaseline(std::uint8_t* bytes, std::size_t count) { invertRun(bytes, count); }
+MIEN_AVX2 void invertAvx2(std::uint8_t* bytes, std::size_t count) { invertRun(bytes, count); }
+MIEN_AVX512 void invertAvx512(std::uint8_t* bytes, std::size_t count) { invertRun(bytes, count); }
+
+void invertBytes(std::uint8_t* bytes, std::size_t count) {
+    switch (simdLevel()) {
+    case SimdLevel::Avx512: return invertAvx512(bytes, count);
+    case SimdLevel::Avx2: return invertAvx2(bytes, count);
+    case SimdLevel::Baseline: return invertBaseline(bytes, count);
+    }
 }
 
 // The same computation for 8 pixels whose channels are in 16-bit lanes. The test F < 0 is a
@@ -69,7 +83,6 @@ __m128i luminance16(const std::uint8_t* bgr) {
 
 // The same on 32 pixels with AVX2: each 128-bit lane takes one block of 16, so every step is the
 // one above, lane by lane.
-#define MIEN_AVX2 __attribute__((target("avx2")))
 
 MIEN_AVX2 __m256i bothLanes(const std::uint8_t* bgr, int part) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(block::loadPart(bgr, part)),
@@ -166,6 +179,10 @@ struct Pairs8 {
     __m256i redGreen, blue;
 };
 
+struct Pairs16 {
+    __m512i redGreen, blue;
+};
+
 // Pixels 0..3 in the low lane, 4..7 in the high lane.
 MIEN_AVX2 Pairs8 pairs8(const std::uint8_t* bgr, const PairMasks& masks) {
     const __m256i bytes = _mm256_inserti128_si256(
@@ -245,9 +262,116 @@ MIEN_AVX2 int grayscaleRowAvx2(std::uint8_t* bgr, int width) {
     return x;
 }
 
-bool hasAvx2() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
+
+// The same with AVX-512 on 16 pixels to a register, one pixel per 32-bit lane, in order: the 48
+// bytes of a block go into the four 128-bit lanes 12 bytes apart, and the pair masks above pick
+// each lane's four pixels. The masked load reads none of the 16 bytes past the block.
+MIEN_AVX512 inline __attribute__((always_inline)) Pairs16 pairs16(const std::uint8_t* bgr) {
+    const __m512i block = _mm512_maskz_loadu_epi32(0x0FFF, bgr);
+    const __m512i lanes =
+        _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12), block);
+    static constexpr std::array<std::int8_t, 16> redGreen = pairMask(0, 2, 1), blue = pairMask(0, 0, -1);
+    return {_mm512_shuffle_epi8(lanes, _mm512_broadcast_i32x4(block::detail::mask(redGreen))),
+            _mm512_shuffle_epi8(lanes, _mm512_broadcast_i32x4(block::detail::mask(blue)))};
+}
+
+MIEN_AVX512 inline __attribute__((always_inline)) __m512i decimalSum16(const Pairs16& pixels) {
+    return _mm512_add_epi32(_mm512_madd_epi16(pixels.redGreen, _mm512_set1_epi32(587 << 16 | 299)),
+                            _mm512_madd_epi16(pixels.blue, _mm512_set1_epi32(114)));
+}
+
+MIEN_AVX512 inline __attribute__((always_inline)) __m512i latticeSum16(const Pairs16& pixels, __m512i decimal) {
+    const __m512i redGreenWeights = _mm512_set1_epi32(int(std::uint32_t(-304) << 16 | std::uint16_t(-108)));
+    const __m512i lattice = _mm512_add_epi32(_mm512_madd_epi16(pixels.redGreen, redGreenWeights),
+                                             _mm512_madd_epi16(pixels.blue, _mm512_set1_epi32(37)));
+    return _mm512_add_epi32(decimal, _mm512_srai_epi32(lattice, 31));
+}
+
+// Levels of 16 pixels in order: (D - [F < 0]) / 1000 as ((x / 8) * 33555) / 2^22, the high half
+// of each lane's product taken by a 16-bit multiply whose upper operand is 0.
+MIEN_AVX512 inline __attribute__((always_inline)) __m128i luminance16Avx512(const std::uint8_t* bgr) {
+    const Pairs16 pixels = pairs16(bgr);
+    const __m512i sum = latticeSum16(pixels, decimalSum16(pixels));
+    const __m512i high = _mm512_mulhi_epu16(_mm512_srli_epi32(sum, 3), _mm512_set1_epi32(33555));
+    return _mm512_cvtepi32_epi8(_mm512_srli_epi32(high, 6));
+}
+
+// White masks of 64 pixels, bit i for pixel i; as above32, F only where some D equals K.
+MIEN_AVX512 inline __attribute__((always_inline)) __mmask64 above64(const std::uint8_t* bgr, __m512i lowestWhiteSum) {
+    Pairs16 pixels[4];
+    __m512i sums[4];
+    __mmask16 ties = 0;
+    for (int j = 0; j < 4; ++j) {
+        pixels[j] = pairs16(bgr + 48 * j);
+        sums[j] = decimalSum16(pixels[j]);
+        ties |= _mm512_cmpeq_epi32_mask(sums[j], lowestWhiteSum);
+    }
+    if (ties != 0)
+        for (int j = 0; j < 4; ++j) sums[j] = latticeSum16(pixels[j], sums[j]);
+    std::uint64_t white = 0;
+    for (int j = 0; j < 4; ++j)
+        white |= std::uint64_t(_mm512_cmpge_epi32_mask(sums[j], lowestWhiteSum)) << (16 * j);
+    return white;
+}
+
+MIEN_AVX512 int thresholdRowAvx512(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
+    const __m512i lowestWhiteSum = _mm512_set1_epi32(1000 * (threshold + 1));
+    int x = 0;
+    for (; x + 64 <= width; x += 64, bgr += 3 * 64)
+        _mm512_storeu_si512(shades + x, _mm512_movm_epi8(above64(bgr, lowestWhiteSum)));
+    for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels) {
+        const Pairs16 pixels = pairs16(bgr);
+        __m512i sums = decimalSum16(pixels);
+        if (_mm512_cmpeq_epi32_mask(sums, lowestWhiteSum) != 0) sums = latticeSum16(pixels, sums);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(shades + x),
+                         _mm_movm_epi8(_mm512_cmpge_epi32_mask(sums, lowestWhiteSum)));
+    }
+    return x;
+}
+
+MIEN_AVX512 int grayRowAvx512(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
+    int x = 0;
+    for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), luminance16Avx512(bgr));
+    return x;
+}
+
+MIEN_AVX512 int grayscaleRowAvx512(std::uint8_t* bgr, int width) {
+    int x = 0;
+    for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels) {
+        const __m128i levels = luminance16Avx512(bgr);
+        for (int part = 0; part < 3; ++part) block::storePart(bgr, part, block::spread(levels, part));
+    }
+    return x;
+}
+
+// The pixels of a row that the widest path of this processor handled, from the left; the
+// 16-pixel blocks and the scalar form finish the row.
+int grayRowWide(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
+    switch (simdLevel()) {
+    case SimdLevel::Avx512: return grayRowAvx512(bgr, width, levels);
+    case SimdLevel::Avx2: return grayRowAvx2(bgr, width, levels);
+    case SimdLevel::Baseline: break;
+    }
+    return 0;
+}
+
+int thresholdRowWide(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
+    switch (simdLevel()) {
+    case SimdLevel::Avx512: return thresholdRowAvx512(bgr, width, threshold, shades);
+    case SimdLevel::Avx2: return thresholdRowAvx2(bgr, width, threshold, shades);
+    case SimdLevel::Baseline: break;
+    }
+    return 0;
+}
+
+int grayscaleRowWide(std::uint8_t* bgr, int width) {
+    switch (simdLevel()) {
+    case SimdLevel::Avx512: return grayscaleRowAvx512(bgr, width);
+    case SimdLevel::Avx2: return grayscaleRowAvx2(bgr, width);
+    case SimdLevel::Baseline: break;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -257,7 +381,7 @@ std::uint8_t grayLevel(int red, int green, int blue) {
 }
 
 void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
-    int x = hasAvx2() ? grayRowAvx2(bgr, width, levels) : 0;
+    int x = grayRowWide(bgr, width, levels);
     bgr += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), luminance16(bgr));
@@ -267,7 +391,7 @@ void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
 // Levels never exceed 254, so any threshold outside -1 .. 254 acts as its nearest end.
 void thresholdRow(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
     threshold = std::clamp(threshold, -1, 254);
-    int x = hasAvx2() ? thresholdRowAvx2(bgr, width, threshold, shades) : 0;
+    int x = thresholdRowWide(bgr, width, threshold, shades);
     bgr += 3 * x;
     const __m128i lowestWhite = _mm_set1_epi8(char(threshold + 1));
     for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels) {
@@ -290,7 +414,7 @@ void colorReverse(Bitmap& bitmap) {
 void grayscale(Bitmap& bitmap) {
     const int width = bitmap.width();
     for (int y = 0; y < bitmap.height(); ++y) {
-        int x = hasAvx2() ? grayscaleRowAvx2(bitmap.row(y), width) : 0;
+        int x = grayscaleRowWide(bitmap.row(y), width);
         std::uint8_t* pixel = bitmap.row(y) + 3 * x;
         for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
             const __m128i levels = luminance16(pixel);

@@ -6,11 +6,13 @@
 #include "imaging/reverse_gray.h"
 #include "pixel_compare.h"
 #include "test_pictures.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
 
 using test_support::randomPicture;
+using BinarizeAtEveryLevel = EverySimdLevel;
 
 Bitmap single(TColor colour) {
     Bitmap picture(1, 1);
@@ -18,7 +20,7 @@ Bitmap single(TColor colour) {
     return picture;
 }
 
-TEST(Binarize, WhiteOnlyAboveTheThreshold) {
+TEST_P(BinarizeAtEveryLevel, WhiteOnlyAboveTheThreshold) {
     const struct { TColor colour; int firstBlackThreshold; } cases[] = {
         {rgb(128, 128, 128), 127}, {clWhite, 254}, {clBlack, 0}, {rgb(1, 1, 1), 0}, {rgb(200, 150, 100), 159},
     };
@@ -32,7 +34,7 @@ TEST(Binarize, WhiteOnlyAboveTheThreshold) {
         }
 }
 
-TEST(Binarize, PictureAndMaskAgreeWithTheLuminance) {
+TEST_P(BinarizeAtEveryLevel, PictureAndMaskAgreeWithTheLuminance) {
     Workspace workspace;
     workspace.MaskGrid.at(240, 0) = 9;
     workspace.MaskGrid.at(0, 320) = 8;
@@ -61,7 +63,7 @@ TEST(Binarize, LeavesThePictureUnchanged) {
     EXPECT_TRUE(test_support::samePixelsAs(picture, before));
 }
 
-TEST(Binarize, MaskGrowsForLargePicturesKeepingItsCells) {
+TEST_P(BinarizeAtEveryLevel, MaskGrowsForLargePicturesKeepingItsCells) {
     Workspace workspace;
     const Bitmap first = randomPicture(640, 480, 3);
     binarize(first, 90, workspace);
@@ -85,6 +87,8 @@ TEST(Binarize, EmptyPictureGivesEmptyResultAndZeroMaskSize) {
     EXPECT_EQ(workspace.MaskWidth, 0);
     EXPECT_EQ(workspace.MaskHeight, 0);
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(BinarizeAtEveryLevel);
 
 }  // namespace
 }  // namespace mien

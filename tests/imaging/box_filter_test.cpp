@@ -5,9 +5,12 @@
 #include "imaging/box_filter.h"
 #include "pixel_compare.h"
 #include "test_pictures.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
+
+using BoxFilterAtEveryLevel = EverySimdLevel;
 
 // The filter step by step: blue bytes into the grid, then each pixel's mean over the grid.
 void referenceFilter(Grid& grid, Bitmap& picture) {
@@ -75,7 +78,7 @@ TEST(BoxFilter, RedAndGreenNeverEnterTheMean) {
     EXPECT_EQ(picture.pixel(3, 3), rgb(0, 0, 0));
 }
 
-TEST(BoxFilter, MatchesTheStepByStepFilterOverSuccessiveRuns) {
+TEST_P(BoxFilterAtEveryLevel, MatchesTheStepByStepFilterOverSuccessiveRuns) {
     Grid grid, referenceGrid;
     const struct { int width, height; } sizes[] = {{300, 300}, {200, 200}, {37, 251}, {1, 1}, {250, 3}};
     unsigned seed = 1;
@@ -90,7 +93,7 @@ TEST(BoxFilter, MatchesTheStepByStepFilterOverSuccessiveRuns) {
         for (int y = 0; y < 301; ++y) ASSERT_EQ(grid.at(x, y), referenceGrid.at(x, y)) << x << "," << y;
 }
 
-TEST(BoxFilter, SmallerPictureReadsTheLargerOnesCellsBesideIt) {
+TEST_P(BoxFilterAtEveryLevel, SmallerPictureReadsTheLargerOnesCellsBesideIt) {
     Grid grid;
     Bitmap large = randomPicture(300, 300, 7);
     const Bitmap largeBefore = large.copy();
@@ -111,7 +114,7 @@ TEST(BoxFilter, SmallerPictureReadsTheLargerOnesCellsBesideIt) {
     EXPECT_EQ(redOf(small.pixel(199, 199)), corner / 9);
 }
 
-TEST(BoxFilter, GridGrowsForLargePicturesKeepingItsCells) {
+TEST_P(BoxFilterAtEveryLevel, GridGrowsForLargePicturesKeepingItsCells) {
     Grid grid, referenceGrid;
     referenceGrid.ensure(701, 601);
     const Bitmap firstBefore = randomPicture(640, 480, 3);
@@ -142,6 +145,8 @@ TEST(BoxFilter, EmptyPictureLeavesTheGridAlone) {
     EXPECT_EQ(grid.at(0, 0), 77);
     EXPECT_EQ(grid.columns(), Grid::kInitialColumns);
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(BoxFilterAtEveryLevel);
 
 }  // namespace
 }  // namespace mien

@@ -7,9 +7,15 @@
 #include "imaging/reverse_gray.h"
 #include "raster/convert.h"
 #include "pixel_compare.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
+
+using GrayLevelAtEveryLevel = EverySimdLevel;
+using ThresholdRowAtEveryLevel = EverySimdLevel;
+using ColorReverseAtEveryLevel = EverySimdLevel;
+using GrayscaleAtEveryLevel = EverySimdLevel;
 
 // The luminance exactly as defined: double coefficients, extended arithmetic, R + G first.
 int referenceGray(int red, int green, int blue) {
@@ -47,7 +53,7 @@ TEST(GrayLevel, GreysComeOutOneLevelDarker) {
 
 // Every colour, through the single-pixel function and through the row conversion in long rows
 // and in rows of 16 pixels.
-TEST(GrayLevel, EqualsExtendedPrecisionForEveryColour) {
+TEST_P(GrayLevelAtEveryLevel, EqualsExtendedPrecisionForEveryColour) {
     std::vector<std::uint8_t> row(256 * 3);
     std::vector<std::uint8_t> levels(256), blockLevels(256);
     int mismatches = 0;
@@ -89,7 +95,7 @@ void expectThresholdRow(const std::vector<std::uint8_t>& bgr, int threshold) {
 // Where 299 R + 587 G + 114 B is a multiple of 1000 the level depends on which side of the
 // decimal the double coefficients fall: every such colour at every threshold, so each one meets
 // the threshold that its sum sits exactly on, among ordinary colours.
-TEST(ThresholdRow, ColoursOnALevelBoundaryAtEveryThreshold) {
+TEST_P(ThresholdRowAtEveryLevel, ColoursOnALevelBoundaryAtEveryThreshold) {
     std::mt19937 random(3);
     std::vector<std::uint8_t> bgr;
     for (int red = 0; red < 256; ++red)
@@ -100,7 +106,7 @@ TEST(ThresholdRow, ColoursOnALevelBoundaryAtEveryThreshold) {
     for (int threshold = -1; threshold <= 255; ++threshold) expectThresholdRow(bgr, threshold);
 }
 
-TEST(ThresholdRow, AnyWidthAndThresholdsBeyondTheLevels) {
+TEST_P(ThresholdRowAtEveryLevel, AnyWidthAndThresholdsBeyondTheLevels) {
     std::mt19937 random(4);
     for (int width : {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 100}) {
         std::vector<std::uint8_t> bgr(3 * std::size_t(width));
@@ -119,7 +125,7 @@ TEST(ColorReverse, NegatesEachByte) {
 }
 
 // Padded rows (width 7, 513) and rows back to back (width 64) alike.
-TEST(ColorReverse, NegatesEveryPixelAndTwiceGivesTheOriginalBack) {
+TEST_P(ColorReverseAtEveryLevel, NegatesEveryPixelAndTwiceGivesTheOriginalBack) {
     std::mt19937 random(2);
     for (int width : {7, 64, 513}) {
         Bitmap picture(width, 9);
@@ -141,7 +147,7 @@ TEST(Grayscale, WritesTheLevelIntoAllThreeBytes) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.pixel(x, 0), rgb(levels[x], levels[x], levels[x])) << x;
 }
 
-TEST(Grayscale, EveryPixelTakesItsOwnLevelWhateverTheWidth) {
+TEST_P(GrayscaleAtEveryLevel, EveryPixelTakesItsOwnLevelWhateverTheWidth) {
     std::mt19937 random(1);
     for (int width : {1, 15, 16, 17, 33, 50}) {
         Bitmap picture(width, 3);
@@ -181,6 +187,11 @@ TEST(Grayscale, EmptyPictureStaysEmpty) {
     colorReverse(picture);
     EXPECT_TRUE(picture.empty());
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(GrayLevelAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(ThresholdRowAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(ColorReverseAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(GrayscaleAtEveryLevel);
 
 }  // namespace
 }  // namespace mien

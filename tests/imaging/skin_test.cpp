@@ -6,9 +6,12 @@
 
 #include "imaging/skin.h"
 #include "pixel_compare.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
+
+using SegmentSkinAtEveryLevel = EverySimdLevel;
 
 // Both rules as defined: channels as singles, extended arithmetic, singles where values are kept.
 bool referenceHsv(int red, int green, int blue) {
@@ -116,7 +119,7 @@ Bitmap mixedPicture(int width, int height, unsigned seed) {
     return picture;
 }
 
-TEST(SegmentSkin, MatchesThePixelByPixelFrame) {
+TEST_P(SegmentSkinAtEveryLevel, MatchesThePixelByPixelFrame) {
     const struct { int sourceWidth, sourceHeight, targetWidth, targetHeight; } cases[] = {
         {512, 512, 240, 320}, {100, 100, 240, 320}, {240, 320, 240, 320}, {7, 400, 240, 320}, {300, 5, 20, 20},
     };
@@ -166,6 +169,8 @@ TEST(SegmentSkin, EmptySourceTouchesNothing) {
     segmentSkin(Bitmap(), target, SkinRule::Hsv);
     EXPECT_TRUE(test_support::samePixelsAs(target, before));
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(SegmentSkinAtEveryLevel);
 
 }  // namespace
 }  // namespace mien

@@ -7,9 +7,12 @@
 #include "imaging/sobel.h"
 #include "pixel_compare.h"
 #include "test_pictures.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
+
+using SobelEdgeMapAtEveryLevel = EverySimdLevel;
 
 // The scan as defined, one pixel read and write at a time.
 void referenceSobel(const Bitmap& source, Bitmap& target) {
@@ -99,7 +102,7 @@ TEST(SobelEdgeMap, EmptySourceBlackensColumnZeroOnly) {
 // Column 1 carries, in separate groups of three rows, red values whose weighted sum is s for
 // every s from 0 to 1020; the rest of the picture is black. X = 2 then meets the response s and
 // X = 0, whose left neighbours lie outside, the response 1020 - s.
-TEST(SobelEdgeMap, EveryResponseGetsItsLevel) {
+TEST_P(SobelEdgeMapAtEveryLevel, EveryResponseGetsItsLevel) {
     const int groupsPerPicture = 170;
     for (int first = 0; first <= 1020; first += groupsPerPicture) {
         Bitmap source = filled(4, 3 * groupsPerPicture, clBlack);
@@ -124,7 +127,7 @@ TEST(SobelEdgeMap, EveryResponseGetsItsLevel) {
     }
 }
 
-TEST(SobelEdgeMap, MatchesThePixelByPixelScan) {
+TEST_P(SobelEdgeMapAtEveryLevel, MatchesThePixelByPixelScan) {
     const struct { int sourceWidth, sourceHeight, targetWidth, targetHeight; } cases[] = {
         {240, 320, 240, 320}, {200, 300, 240, 320}, {400, 200, 400, 200}, {512, 512, 240, 320},
         {30, 600, 700, 600},  {1, 1, 3, 3},         {5, 3, 240, 320},     {300, 100, 50, 40},
@@ -141,6 +144,8 @@ TEST(SobelEdgeMap, MatchesThePixelByPixelScan) {
         ++seed;
     }
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(SobelEdgeMapAtEveryLevel);
 
 }  // namespace
 }  // namespace mien

@@ -9,9 +9,12 @@
 #include "raster/failure.h"
 #include "raster/resample.h"
 #include "pixel_compare.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
+
+using ResampleAtEveryLevel = EverySimdLevel;
 
 Bitmap uniform(int width, int height, int value) {
     Bitmap bitmap(width, height);
@@ -133,7 +136,7 @@ Bitmap blocks(int width, int height, int side, std::mt19937& random) {
     return bitmap;
 }
 
-TEST(ResampleToFrame, MatchesPlainFormulaOnFlatBlocks) {
+TEST_P(ResampleAtEveryLevel, MatchesPlainFormulaOnFlatBlocks) {
     std::mt19937 random(11);
     struct Case { int sw, sh, side; };
     for (const Case& c : {Case{512, 512, 9}, Case{480, 640, 4}, Case{100, 77, 5}, Case{241, 321, 3},
@@ -145,7 +148,7 @@ TEST(ResampleToFrame, MatchesPlainFormulaOnFlatBlocks) {
     }
 }
 
-TEST(ResampleToFrame, MatchesPlainFormulaOnRandomSizes) {
+TEST_P(ResampleAtEveryLevel, MatchesPlainFormulaOnRandomSizes) {
     std::mt19937 random(2024);
     struct Case { int sw, sh, w, h, tw, th; };
     const Case cases[] = {
@@ -161,6 +164,8 @@ TEST(ResampleToFrame, MatchesPlainFormulaOnRandomSizes) {
             << c.sw << "x" << c.sh << " as " << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th;
     }
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(ResampleAtEveryLevel);
 
 }  // namespace
 }  // namespace mien

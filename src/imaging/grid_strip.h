@@ -1,0 +1,19 @@
+#pragma once
+// Rows of byte values into the cells of a column-first grid, a strip of rows at a time, so that
+// each column receives one short run instead of one cell per row.
+#include <cstdint>
+
+#include "imaging/workspace.h"
+
+namespace mien {
+
+inline constexpr int kStripRows = 16;
+
+// Rows top .. top + rows - 1 (rows <= kStripRows) of width values each, `width` bytes apart in
+// strip, into cells [0 .. width - 1][top .. top + rows - 1] of the grid.
+void writeStripToColumns(const std::uint8_t* strip, int width, int rows, int top, Grid& grid);
+
+// Orders the cache-bypassing stores of writeStripToColumns before whatever follows.
+void finishGridWrites();
+
+}  // namespace mien

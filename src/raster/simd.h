@@ -1,0 +1,42 @@
+#pragma once
+// Which vector instructions the pixel kernels use. Every kernel with vector paths is written
+// once per level below, each marked with the level's attribute, and picks its path at run time
+// from simdLevel(); the plain scalar form of each kernel stays beside its vector paths and is
+// the reference the tests compare them with.
+#include <vector>
+
+// GCC 12 warns about its own AVX-512 intrinsics once they are inlined (its bug 105593).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+
+namespace mien {
+
+// Levels of the x86-64 psABI. The whole program is compiled for Baseline; the higher levels
+// exist only inside functions marked MIEN_AVX2 or MIEN_AVX512.
+enum class SimdLevel {
+    Baseline,  // x86-64-v2: SSE4.2, SSSE3 shuffles, SSE4.1 widening and packing
+    Avx2,      // x86-64-v3: AVX2, FMA, BMI2
+    Avx512,    // x86-64-v4: AVX-512 F, BW, DQ, VL, CD
+};
+
+#define MIEN_AVX2 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,movbe,f16c")))
+#define MIEN_AVX512 \
+    __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,movbe,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512cd")))
+
+// The level the kernels use: the highest the processor and the operating system support, or
+// lower while capped.
+SimdLevel simdLevel();
+
+// Every level the processor supports, Baseline first.
+std::vector<SimdLevel> supportedSimdLevels();
+
+// For tests: makes simdLevel() return at most `highest`, so each path can be compared with the
+// scalar reference on one machine. Capping at the top level lifts the cap.
+void capSimdLevel(SimdLevel highest);
+
+const char* simdLevelName(SimdLevel level);
+
+}  // namespace mien
