@@ -65,6 +65,7 @@ public:
     TColor transparentColor() const;
 
     CanvasState& canvasState() { return state_; }
+    const CanvasState& canvasState() const { return state_; }
     Canvas canvas();
 
     // Assign: an independent copy of size, pixels and transparency; the copy's canvas starts
