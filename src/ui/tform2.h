@@ -16,6 +16,7 @@ class TForm2;
 
 namespace mien::ui {
 
+class ComposeUndo;
 class PaneWidget;
 
 // The composition window: a component dragged from a browser list is loaded into the preview
@@ -42,6 +43,8 @@ public:
     void Image2MouseDown(int X, int Y);
     void SaveEachImage1Click();
     void CloseThisWindow1Click();
+    // The Edit menu's Undo and Redo of stamps and drops.
+    ComposeUndo& undo() { return *undo_; }
 
     QMenuBar* MainMenu1;
     QMenu* Close1;
@@ -66,6 +69,7 @@ private:
     bool canvasEvent(QEvent* event);
 
     std::unique_ptr<::Ui::TForm2> ui_;
+    ComposeUndo* undo_;  // owned by the window
 };
 
 }  // namespace mien::ui
