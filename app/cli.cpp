@@ -12,6 +12,7 @@
 #include "cli_batch.h"
 #include "cli_commands.h"
 #include "cli_options.h"
+#include "cli_replay.h"
 #include "imaging/paths.h"
 #include "imaging/region_grow.h"
 #include "raster/picture_io.h"
@@ -205,8 +206,11 @@ int run(const Request& request) {
 
 int main(int argc, char** argv) {
     using namespace mien::cli;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // replay reads its own command line: a recipe, then any number of photos.
+    if (!arguments.empty() && arguments[0] == "replay") return runReplay({arguments.begin() + 1, arguments.end()});
     try {
-        return run(parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
+        return run(parseCommandLine(arguments));
     } catch (const UsageError& error) {
         const std::string help = error.command.empty() ? "mien-cli --help" : "mien-cli " + error.command + " --help";
         std::fprintf(stderr, "mien-cli: %s\nRun '%s' for help.\n", error.what(), help.c_str());

@@ -52,35 +52,34 @@ private:
     bool drawn_ = false;
 };
 
-// The failure's message, or nothing when the input went through.
-std::optional<std::string> runJob(const Job& job, const PictureMaker& make) {
-    try {
-        savePicture(make(job.input), job.output);
-        return std::nullopt;
-    } catch (const std::exception& failure) {
-        return std::string(failure.what());
-    }
-}
-
 }  // namespace
 
 void reportFailure(const std::string& name, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), msg::withClosingPeriod(message).c_str());
 }
 
-int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress) {
-    ProgressBar bar(progress, jobs.size());
+int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress) {
+    ProgressBar bar(progress, inputs.size());
     int failed = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        bar.show(i, jobs[i].input);
-        if (const std::optional<std::string> failure = runJob(jobs[i], make)) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        bar.show(i, inputs[i]);
+        try {
+            task(i);
+        } catch (const std::exception& failure) {
             bar.clear();
-            reportFailure(jobs[i].input, *failure);
+            reportFailure(inputs[i], failure.what());
             ++failed;
         }
     }
-    bar.show(jobs.size(), "");
+    bar.show(inputs.size(), "");
     return failed;
+}
+
+int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress) {
+    std::vector<std::string> inputs;
+    for (const Job& job : jobs) inputs.push_back(job.input);
+    return runEach(
+        inputs, [&](std::size_t i) { savePicture(make(jobs[i].input), jobs[i].output); }, progress);
 }
 
 }  // namespace mien::cli

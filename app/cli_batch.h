@@ -18,6 +18,11 @@ using PictureMaker = std::function<Picture(const std::string& input)>;
 // Prints "name: message" for a failure on standard error.
 void reportFailure(const std::string& name, const std::string& message);
 
+// Runs the task for each input in turn (given the input's index); a failing input is reported
+// with its name and the others still run. With `progress`, a progress bar is drawn on standard
+// error. Returns the number of inputs that failed.
+int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress);
+
 // Runs the jobs one at a time, each picture freed before the next input is read, and writes
 // each result (a bitmap always as a BMP file). A failing input is reported with its name and
 // the others still run. With `progress`, a progress bar is drawn on standard error.

@@ -1,4 +1,4 @@
-#include "imaging/recipe.h"
+#include "workbench/recipe.h"
 
 #include <array>
 #include <cstdint>
@@ -32,8 +32,8 @@ constexpr std::array<std::pair<Kind, std::string_view>, 18> kStepNames{{
     {Kind::Undo, "undo"},          {Kind::Redo, "redo"},
 }};
 
-constexpr std::array<std::pair<ClickPane, std::string_view>, 3> kPaneNames{{
-    {ClickPane::Source, "source"}, {ClickPane::Selection, "selection"}, {ClickPane::Binarization, "binarization"},
+constexpr std::array<std::pair<PaneId, std::string_view>, 3> kPaneNames{{
+    {PaneId::Source, "source"}, {PaneId::Selection, "selection"}, {PaneId::Binarization, "binarization"},
 }};
 
 constexpr std::array<std::pair<MouseButton, std::string_view>, 3> kButtonNames{{
@@ -136,7 +136,7 @@ RecipeStep readStep(const Json& json, std::size_t number) {
         case Kind::SaveSelection: return RecipeStep::withFile(*kind, reader.text("file"));
         case Kind::Threshold: return RecipeStep::threshold(reader.integerWithin("value", 0, kMaxThreshold));
         case Kind::Click: {
-            const ClickPane pane = reader.oneOf("pane", kPaneNames);
+            const PaneId pane = reader.oneOf("pane", kPaneNames);
             const int x = reader.integer("x");
             const int y = reader.integer("y");
             return RecipeStep::click(pane, x, y, reader.oneOf("button", kButtonNames));

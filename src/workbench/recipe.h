@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "raster/failure.h"
+#include "workbench/workbench.h"
 
 namespace mien {
-
-// The panes a recipe's click can land on: a source-pane click marks the box, a selection-pane
-// click a landmark, a binarization-pane click the region-grow seed.
-enum class ClickPane { Source, Selection, Binarization };
-enum class MouseButton { Left, Right, Middle };
 
 // One command of the main window as a recipe holds it. Only the fields of its kind are used.
 struct RecipeStep {
@@ -24,7 +20,8 @@ struct RecipeStep {
     // open, save, save-selection; an open without a file is an open dialog that was cancelled.
     std::optional<std::string> file;
     int value = 0;  // threshold
-    ClickPane pane = ClickPane::Source;
+    // click: source (a box corner), selection (a landmark) or binarization (the seed)
+    PaneId pane = PaneId::Source;
     int x = 0;
     int y = 0;
     MouseButton button = MouseButton::Left;
@@ -46,7 +43,7 @@ struct RecipeStep {
         step.value = value;
         return step;
     }
-    static RecipeStep click(ClickPane pane, int x, int y, MouseButton button = MouseButton::Left) {
+    static RecipeStep click(PaneId pane, int x, int y, MouseButton button = MouseButton::Left) {
         RecipeStep step = plain(Kind::Click);
         step.pane = pane;
         step.x = x;

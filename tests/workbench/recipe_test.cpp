@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "failure_text.h"
-#include "imaging/recipe.h"
+#include "workbench/recipe.h"
 
 namespace mien {
 namespace {
@@ -26,9 +26,9 @@ Recipe everyKindOfStep() {
         RecipeStep::plain(Kind::SkinYCbCr),
         RecipeStep::plain(Kind::Sobel),
         RecipeStep::threshold(255),
-        RecipeStep::click(ClickPane::Source, -3, 70000, MouseButton::Middle),
-        RecipeStep::click(ClickPane::Selection, 0, 0, MouseButton::Right),
-        RecipeStep::click(ClickPane::Binarization, 120, 160),
+        RecipeStep::click(PaneId::Source, -3, 70000, MouseButton::Middle),
+        RecipeStep::click(PaneId::Selection, 0, 0, MouseButton::Right),
+        RecipeStep::click(PaneId::Binarization, 120, 160),
         RecipeStep::edit(7, "12 \"quoted\""),
         RecipeStep::plain(Kind::Bezier),
         RecipeStep::plain(Kind::Clear),
@@ -45,7 +45,7 @@ TEST(Recipe, EveryKindOfStepReadsBackAsWritten) {
 
 TEST(Recipe, WrittenOneStepALineInTheHandWrittenForm) {
     const Recipe recipe{{RecipeStep::withFile(Kind::Open, "portrait.bmp"), RecipeStep::threshold(100),
-                         RecipeStep::click(ClickPane::Binarization, 120, 160), RecipeStep::plain(Kind::RegionGrow)}};
+                         RecipeStep::click(PaneId::Binarization, 120, 160), RecipeStep::plain(Kind::RegionGrow)}};
     EXPECT_EQ(recipeJson(recipe),
               "{\"mien-recipe\": 1,\n"
               " \"steps\": [\n"
@@ -68,7 +68,7 @@ TEST(Recipe, ReadsTheHandWrittenExampleAndIgnoresUnknownKeys) {
         {"do": "undo"}
       ]})");
     const Recipe expected{{RecipeStep::withFile(Kind::Open, "portrait.bmp"), RecipeStep::threshold(100),
-                           RecipeStep::click(ClickPane::Binarization, 120, 160), RecipeStep::plain(Kind::RegionGrow),
+                           RecipeStep::click(PaneId::Binarization, 120, 160), RecipeStep::plain(Kind::RegionGrow),
                            RecipeStep::plain(Kind::Grayscale), RecipeStep::plain(Kind::Undo)}};
     EXPECT_EQ(recipe, expected);
 }
