@@ -16,6 +16,7 @@
 #include "cli_completion.h"
 #include "cli_commands.h"
 #include "cli_options.h"
+#include "cli_replay.h"
 #include "imaging/paths.h"
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
@@ -295,6 +296,8 @@ int main(int argc, char** argv) {
     using namespace mien::cli;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const std::optional<int> answered = runInformationOption(arguments)) return *answered;
+    // replay reads its own command line: a recipe, then any number of photos.
+    if (!arguments.empty() && arguments[0] == "replay") return runReplay({arguments.begin() + 1, arguments.end()});
     try {
         return run(parseCommandLine(arguments));
     } catch (const UsageError& error) {

@@ -52,18 +52,12 @@ private:
     bool drawn_ = false;
 };
 
-// The failure's message, or nothing when the input went through.
-std::optional<std::string> runJob(const Job& job, const PictureMaker& make) {
-    try {
-        const Picture picture = make(job.input);
-        if (job.output == kStandardOutput)
-            writeStandardOutput(pictureFileBytes(picture));
-        else
-            savePicture(picture, job.output);
-        return std::nullopt;
-    } catch (const std::exception& failure) {
-        return messageOf(failure);
-    }
+// Writes one input's result: to standard output for the output "-", else through the safe writer.
+void writeResult(const Job& job, const Picture& picture) {
+    if (job.output == kStandardOutput)
+        writeStandardOutput(pictureFileBytes(picture));
+    else
+        savePicture(picture, job.output);
 }
 
 // The length of the UTF-8 character that starts at `at`, or 0 when the bytes there are not one
@@ -121,19 +115,28 @@ void writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
         throw Failure(msg::cannotCreate(kStandardOutput));
 }
 
-int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress) {
-    ProgressBar bar(progress, jobs.size());
+int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress) {
+    ProgressBar bar(progress, inputs.size());
     int failed = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        bar.show(i, jobs[i].input);
-        if (const std::optional<std::string> failure = runJob(jobs[i], make)) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        bar.show(i, inputs[i]);
+        try {
+            task(i);
+        } catch (const std::exception& failure) {
             bar.clear();
-            reportFailure(jobs[i].input, *failure);
+            reportFailure(inputs[i], messageOf(failure));
             ++failed;
         }
     }
-    bar.show(jobs.size(), "");
+    bar.show(inputs.size(), "");
     return failed;
+}
+
+int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress) {
+    std::vector<std::string> inputs;
+    for (const Job& job : jobs) inputs.push_back(job.input);
+    return runEach(
+        inputs, [&](std::size_t i) { writeResult(jobs[i], make(jobs[i].input)); }, progress);
 }
 
 }  // namespace mien::cli

@@ -29,6 +29,11 @@ void reportFailure(const std::string& name, const std::string& message);
 // Writes the bytes to standard output; "Cannot create file -" when they cannot all be written.
 void writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 
+// Runs the task for each input in turn (given the input's index); a failing input is reported
+// with its name and the others still run. With `progress`, a progress bar is drawn on standard
+// error. Returns the number of inputs that failed.
+int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress);
+
 // Runs the jobs one at a time, each picture freed before the next input is read, and writes
 // each result (a bitmap always as a BMP file; to standard output for the output "-"). A failing input is reported with its name and
 // the others still run. With `progress`, a progress bar is drawn on standard error.

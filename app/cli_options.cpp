@@ -75,6 +75,19 @@ const std::vector<CommandInfo> kCommands = {
      "the browsers' fit rule, a .jpg, .jpeg or .gif file as a plain tile. The browsers use 75x65\n"
      "(the first) and 92x69.\n",
      "mien-cli thumb eyebrow1.bmp tile.bmp --tile 75x65", true, 2, {Option::Tile}, {Option::Tile}},
+    {"replay", "RECIPE.json -o DIR [--photo FILE...] [-j N]", "runs a recipe saved in the main window on photos",
+     "Runs a recipe (Recipe > Save recipe... in the main window, or written by hand) as the main\n"
+     "window runs the same steps. With --photo each photo takes the place of the file the recipe\n"
+     "opens and gets its own folder DIR/<photo name without extension>/; without, the recipe's own\n"
+     "file is opened and the results go to DIR. A result folder holds source.bmp, selection.bmp,\n"
+     "result.bmp and binarization.bmp (each pane as Save writes it; an empty pane is left out),\n"
+     "marks.json, and region.bmp when the recipe grew a region; files the recipe saves go there too.\n"
+     "Each run has a private copy of the region-grow template and writes its working files inside\n"
+     "DIR only. A photo whose step fails is reported with the step's number and leaves nothing\n"
+     "behind; the other photos still run. Exit status as for the batch commands.\n"
+     "  --photo FILE...  the photos (several after one --photo, or --photo again)\n"
+     "  -j N             photos run at a time (accepted; they run one after another for now)\n",
+     "mien-cli replay eyes.json -o results --photo portraits/*.bmp", false, 1, {}, {}},
 };
 
 struct OptionName {

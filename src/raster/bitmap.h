@@ -69,6 +69,7 @@ public:
     TColor transparentColor() const;
 
     CanvasState& canvasState() { return state_; }
+    const CanvasState& canvasState() const { return state_; }
     Canvas canvas();
 
     // Assign: an independent copy of size, pixels, transparency and the monochrome flag; the

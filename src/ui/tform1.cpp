@@ -1,21 +1,28 @@
 #include "ui/tform1.h"
 
+#include <filesystem>
 #include <optional>
 
 #include <QCloseEvent>
 #include <QLocale>
+#include <QSignalBlocker>
 
+#include "imaging/marks.h"
 #include "imaging/paths.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
+#include "ui/edit_menu.h"
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
 #include "ui/tform2.h"
 #include "ui_tform1.h"
+#include "workbench/recipe.h"
 
 namespace mien::ui {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The general real-number format with the locale's decimal separator.
 QString localeGeneral(const std::string& general) {
@@ -44,6 +51,7 @@ TForm1::TForm1(QWidget* parent)
     edits_ = {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5, ui_->Edit6, ui_->Edit7};
     ui_->Image1->installEventFilter(this);
     bindEvents();
+    menus_ = addUndoAndRecipeMenus(*this);
     showWorkbench();
 }
 
@@ -80,10 +88,16 @@ void TForm1::bindEvents() {
     bindMouseDown(ui_->Image3, &TForm1::pos);
     connect(ui_->Image1, &PaneWidget::mouseMove, this,
             [this](int x, int y) { dispatch([=, this] { Image1MouseMove(x, y); }); });
-    // Typing goes straight to the workbench, whose texts the commands read.
-    for (int number = 1; number <= WorkbenchState::kEditCount; ++number)
-        connect(edits_[std::size_t(number - 1)], &QLineEdit::textChanged, this,
-                [this, number](const QString& text) { bench_.setEdit(number, text.toStdString()); });
+    // Typing goes to the workbench, whose texts the commands read: in the corner and seed edits
+    // as a step of its own (the threshold's Edit1 is read by no command). Texts the window shows
+    // from the workbench are already there.
+    connect(ui_->Edit1, &QLineEdit::textChanged, this,
+            [this](const QString& text) { bench_.setEdit(1, text.toStdString()); });
+    for (int number = 2; number <= WorkbenchState::kEditCount; ++number)
+        connect(edits_[std::size_t(number - 1)], &QLineEdit::textChanged, this, [this, number](const QString& text) {
+            if (text.toStdString() != bench_.edit(number))
+                dispatch([=, this] { perform(RecipeStep::edit(number, text.toStdString())); });
+        });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -118,6 +132,18 @@ void TForm1::showWorkbench() {
     if (state.probe) showProbe(*state.probe);
     showLandmarkLines();
     for (PaneWidget* pane : {ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4}) pane->sync();
+    showHistory();
+}
+
+// The slider stands where the last threshold left it; the Edit menu names the next undo and redo.
+void TForm1::showHistory() {
+    const QSignalBlocker quiet(ui_->ScrollBar1);
+    ui_->ScrollBar1->setValue(session_.threshold());
+    if (menus_.edit) menus_.edit->refresh(session_.undoLabel(), session_.redoLabel());
+}
+
+void TForm1::perform(const RecipeStep& step) {
+    run([&] { showNotice(session_.perform(step)); });
 }
 
 void TForm1::showProbe(const ProbeReadout& readout) {
@@ -153,21 +179,21 @@ void TForm1::showNotice(const Notice& notice) {
 void TForm1::Open1Click() {
     // Each dialog opens on the name it confirmed last.
     const std::optional<std::string> fileName = pictureDialogs().openPicture(this, bench_.state().openFileName);
-    run([&] { showNotice(fileName ? bench_.open(*fileName) : bench_.openCancelled()); });
+    perform(RecipeStep::withFile(RecipeStep::Kind::Open, fileName));
 }
 
 void TForm1::Save1Click() {
     if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this, bench_.state().saveFileName))
-        run([&] { bench_.save(*fileName); });
+        perform(RecipeStep::withFile(RecipeStep::Kind::Save, *fileName));
 }
 
 void TForm1::N1Click() {
     if (const std::optional<std::string> fileName =
             pictureDialogs().savePicture(this, bench_.state().saveResultFileName))
-        run([&] { bench_.saveResult(*fileName); });
+        perform(RecipeStep::withFile(RecipeStep::Kind::SaveSelection, *fileName));
 }
 
-void TForm1::Undo1Click() { run([this] { bench_.recall(); }); }
+void TForm1::Undo1Click() { perform(RecipeStep::plain(RecipeStep::Kind::Recall)); }
 
 void TForm1::Exit1Click() { close(); }
 
@@ -179,32 +205,56 @@ void TForm1::OpenFormClick() {
 
 // ---- Picture commands ----
 
-void TForm1::ColorReverse1Click() { run([this] { bench_.colorReverse(); }); }
-void TForm1::GrayScale1Click() { run([this] { bench_.grayscale(); }); }
-void TForm1::LPF1Click() { run([this] { bench_.lowPass(); }); }
-void TForm1::SkinColorSegmentation1Click() { run([this] { bench_.skin(SkinRule::Hsv); }); }
-void TForm1::YCbCr1Click() { run([this] { bench_.skin(SkinRule::YCbCr); }); }
-void TForm1::SobelsEdgeSetection1Click() { run([this] { bench_.sobel(); }); }
-void TForm1::ScrollBar1Change() { run([this] { bench_.threshold(ui_->ScrollBar1->value()); }); }
+void TForm1::ColorReverse1Click() { perform(RecipeStep::plain(RecipeStep::Kind::Reverse)); }
+void TForm1::GrayScale1Click() { perform(RecipeStep::plain(RecipeStep::Kind::Grayscale)); }
+void TForm1::LPF1Click() { perform(RecipeStep::plain(RecipeStep::Kind::LowPass)); }
+void TForm1::SkinColorSegmentation1Click() { perform(RecipeStep::plain(RecipeStep::Kind::SkinHsv)); }
+void TForm1::YCbCr1Click() { perform(RecipeStep::plain(RecipeStep::Kind::SkinYCbCr)); }
+void TForm1::SobelsEdgeSetection1Click() { perform(RecipeStep::plain(RecipeStep::Kind::Sobel)); }
+void TForm1::ScrollBar1Change() { perform(RecipeStep::threshold(ui_->ScrollBar1->value())); }
 
 // ---- Mouse tools ----
 
 void TForm1::Image1MouseMove(int X, int Y) { run([=, this] { bench_.probe(X, Y); }); }
 
 void TForm1::Image1MouseDown(int X, int Y, MouseButton button) {
-    run([=, this] { bench_.click(PaneId::Source, X, Y, button); });
+    perform(RecipeStep::click(PaneId::Source, X, Y, button));
 }
 
 void TForm1::Image2MouseDown(int X, int Y, MouseButton button) {
-    run([=, this] { bench_.click(PaneId::Selection, X, Y, button); });
+    perform(RecipeStep::click(PaneId::Selection, X, Y, button));
 }
 
 void TForm1::pos(int X, int Y, MouseButton button) {
-    run([=, this] { bench_.click(PaneId::Binarization, X, Y, button); });
+    perform(RecipeStep::click(PaneId::Binarization, X, Y, button));
 }
 
-void TForm1::Button1Click() { run([this] { bench_.clearLandmarks(); }); }
-void TForm1::N2Click() { run([this] { bench_.bezier(); }); }
-void TForm1::Button2Click() { run([this] { bench_.regionGrow(); }); }
+void TForm1::Button1Click() { perform(RecipeStep::plain(RecipeStep::Kind::Clear)); }
+void TForm1::N2Click() { perform(RecipeStep::plain(RecipeStep::Kind::Bezier)); }
+void TForm1::Button2Click() { perform(RecipeStep::plain(RecipeStep::Kind::RegionGrow)); }
+
+// ---- Edit and Recipe menus ----
+
+void TForm1::EditUndoClick() { run([this] { session_.undo(); }); }
+void TForm1::EditRedoClick() { run([this] { session_.redo(); }); }
+
+void TForm1::SaveRecipeClick() {
+    if (const std::optional<std::string> fileName = recipeDialogs().saveRecipe(this))
+        saveRecipe(session_.recorded(), *fileName);
+}
+
+// A recipe that opens a photo runs on that photo; one that does not, on what the window holds.
+// Each of its steps is an undo step of its own.
+void TForm1::RunRecipeClick() {
+    const std::optional<std::string> fileName = recipeDialogs().openRecipe(this);
+    if (!fileName) return;
+    const Recipe recipe = loadRecipe(*fileName);
+    run([&] { session_.run(recipe, ReplayPlace{std::nullopt, std::nullopt, fs::path(*fileName).parent_path()}); });
+}
+
+void TForm1::ExportMarksClick() {
+    if (const std::optional<std::string> fileName = recipeDialogs().exportMarks(this))
+        saveMarks(session_.marks(), *fileName);
+}
 
 }  // namespace mien::ui

@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include "ui/recipe_menus.h"
+#include "workbench/session.h"
 #include "workbench/workbench.h"
 
 class QLineEdit;
@@ -58,10 +60,20 @@ public:
     void Button1Click();
     void Button2Click();
 
+    // Edit menu
+    void EditUndoClick();
+    void EditRedoClick();
+    // Recipe menu
+    void SaveRecipeClick();
+    void RunRecipeClick();
+    void ExportMarksClick();
+
     // The name confirmed last in the open dialog; empty until one is confirmed.
     const std::string& openPictureFileName() const { return bench_.state().openFileName; }
     // The commands and everything they work on; its data root is dataRoot() when the window is made.
     Workbench& workbench() { return bench_; }
+    // Undo, redo and the recorded recipe of the window's commands.
+    Session& session() { return session_; }
 
 signals:
     // The main window was closed: the program ends.
@@ -81,7 +93,13 @@ private:
     // A plain message from the workbench goes to the plain message dialog.
     void showNotice(const Notice& notice);
 
+    // Runs one command as an undo step of the session and shows its plain message, if any.
+    void perform(const RecipeStep& step);
+    void showHistory();
+
     Workbench bench_;
+    Session session_{bench_};
+    UndoAndRecipeMenus menus_{};
     std::unique_ptr<::Ui::TForm1> ui_;
     std::array<QLineEdit*, WorkbenchState::kEditCount> edits_{};
 };

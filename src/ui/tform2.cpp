@@ -7,6 +7,7 @@
 #include "raster/pane.h"
 #include "raster/picture_io.h"
 #include "ui/browser.h"
+#include "ui/compose_undo.h"
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/forms.h"
@@ -40,6 +41,7 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<::Ui
     Image2->installEventFilter(this);
     Image3->installEventFilter(this);
     connectHandlers();
+    undo_ = new ComposeUndo(*this, Image2->pane(), Image3->pane());
 }
 
 TForm2::~TForm2() = default;
@@ -81,16 +83,20 @@ void TForm2::Image2DragDrop(const QObject* source) {
     if (!browser) return;
     const QListWidgetItem* item = browser->ListView1->selectedItem();
     if (!item) return;
-    ImagePane& preview = Image3->pane();
-    loadPicture(preview.picture, ComponentBrowser::componentPath(*item).string());
-    preview.width = preview.picture.width();
-    preview.height = preview.picture.height();
+    undo_->run("Drop of " + item->text().toStdString(), [&] {
+        ImagePane& preview = Image3->pane();
+        loadPicture(preview.picture, ComponentBrowser::componentPath(*item).string());
+        preview.width = preview.picture.width();
+        preview.height = preview.picture.height();
+    });
 }
 
 void TForm2::Image2MouseDown(int X, int Y) {
-    Bitmap stamp = bitmapView(Image3->pane().picture).copy();
-    stamp.transparent = true;
-    paneCanvas(Image2->pane()).draw(X, Y, stamp);
+    undo_->run("Stamp", [&] {
+        Bitmap stamp = bitmapView(Image3->pane().picture).copy();
+        stamp.transparent = true;
+        paneCanvas(Image2->pane()).draw(X, Y, stamp);
+    });
 }
 
 void TForm2::SaveEachImage1Click() {

@@ -17,6 +17,7 @@ class TForm2;
 
 namespace mien::ui {
 
+class ComposeUndo;
 class PaneWidget;
 
 // The composition window: a component dragged from a browser list is loaded into the preview
@@ -44,6 +45,8 @@ public:
     void Image2MouseDown(int X, int Y);
     void SaveEachImage1Click();
     void CloseThisWindow1Click();
+    // The Edit menu's Undo and Redo of stamps and drops.
+    ComposeUndo& undo() { return *undo_; }
 
     QMenuBar* MainMenu1;
     QMenu* Close1;
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<::Ui::TForm2> ui_;
     // The name last confirmed in SavePictureDialog1, which the dialog opens on.
     std::string savePictureFileName_;
+    ComposeUndo* undo_;  // owned by the window
 };
 
 }  // namespace mien::ui

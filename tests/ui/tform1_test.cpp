@@ -81,6 +81,9 @@ TEST_F(MainWindowTest, TheMenuBarHoldsTheMenusAndItemsInOrder) {
         QStringLiteral(u"SkinSegmentation1 膚色分離: SkinColorSegmentation1 以HSV為基準, YCbCr1 以YCbCr為基準"),
         QStringLiteral(u"Edge1 邊緣偵測: SobelsEdgeSetection1 Sobel 邊緣偵測"),
         QStringLiteral(u"Feature1 二次處理: OpenForm 開啟Form2, N2 貝茲曲線"),
+        // Added after the five: undo and redo, recipes and marks.
+        QStringLiteral(u"EditMenu Edit: EditUndo Undo, EditRedo Redo"),
+        QStringLiteral(u"RecipeMenu Recipe: SaveRecipe Save recipe…, RunRecipe Run recipe…, ExportMarks Export marks…"),
     };
     QStringList menus;
     for (QAction* menuAction : form_->menuBar()->actions()) {

@@ -1,0 +1,269 @@
+#include "workbench/session.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <utility>
+
+#include "raster/failure.h"
+
+namespace mien {
+
+namespace {
+
+using Kind = RecipeStep::Kind;
+
+// Slider moves in a row are one step; so is typing in one edit.
+std::string mergeKey(const RecipeStep& step) {
+    if (step.kind == Kind::Threshold) return "threshold";
+    if (step.kind == Kind::Edit) return "edit " + std::to_string(step.control);
+    return {};
+}
+
+// The state's small parts: its pictures and grids are lent out while it is copied.
+WorkbenchState withoutPicturesAndGrids(WorkbenchState& state) {
+    const std::array<Picture*, 4> pictures{&state.source.picture, &state.selection.picture, &state.result.picture,
+                                           &state.binarization.picture};
+    const std::array<Grid*, 3> grids{&state.workspace.FilterGrid, &state.workspace.MaskGrid,
+                                     &state.workspace.MaskSnapshot};
+    std::array<Picture, 4> lentPictures;
+    std::array<Grid, 3> lentGrids{Grid(0, 0), Grid(0, 0), Grid(0, 0)};
+    for (std::size_t i = 0; i < pictures.size(); ++i) std::swap(*pictures[i], lentPictures[i]);
+    for (std::size_t i = 0; i < grids.size(); ++i) std::swap(*grids[i], lentGrids[i]);
+    WorkbenchState rest = state;
+    for (std::size_t i = 0; i < pictures.size(); ++i) std::swap(*pictures[i], lentPictures[i]);
+    for (std::size_t i = 0; i < grids.size(); ++i) std::swap(*grids[i], lentGrids[i]);
+    return rest;
+}
+
+Shared<FileImage> shareWorkingFile(const std::filesystem::path& file, const Shared<FileImage>& previous) {
+    static const Shared<FileImage> notKept = std::make_shared<const FileImage>();
+    return file.empty() ? notKept : shareFile(file, previous);
+}
+
+void restoreWorkingFile(const Shared<FileImage>& wanted, const Shared<FileImage>& current,
+                        const std::filesystem::path& file) {
+    if (!file.empty() && wanted != current) restoreFile(*wanted, file);
+}
+
+void restoreChangedGrid(const Shared<PackedGrid>& wanted, const Shared<PackedGrid>& current, Grid& grid) {
+    if (wanted != current) restoreGrid(*wanted, grid);
+}
+
+std::filesystem::path inFolder(const std::string& file, const std::filesystem::path& folder) {
+    const std::filesystem::path path(file);
+    return path.is_absolute() || folder.empty() ? path : folder / path;
+}
+
+bool opensAPhoto(const Recipe& recipe) {
+    return std::any_of(recipe.steps.begin(), recipe.steps.end(),
+                       [](const RecipeStep& step) { return step.kind == Kind::Open; });
+}
+
+// The step with the names it gives taken from where the recipe runs.
+RecipeStep placed(RecipeStep step, const ReplayPlace& place) {
+    if (!step.file) return step;
+    if (step.kind == Kind::Open)
+        step.file = place.photo ? *place.photo : inFolder(*step.file, place.recipeFolder).string();
+    else if (place.saveFolder)
+        step.file = (*place.saveFolder / std::filesystem::path(*step.file).filename()).string();
+    else
+        step.file = inFolder(*step.file, place.recipeFolder).string();
+    return step;
+}
+
+}  // namespace
+
+std::size_t SessionSnapshot::restBytes() const {
+    std::size_t bytes = rest.workspace.LandmarkX.size() * 4 * 2 + rest.workspace.BezierPoints.size() * 8;
+    for (const std::string& line : rest.landmarkLines) bytes += sizeof line + line.size();
+    return bytes;
+}
+
+Session::Session(Workbench& workbench, Steps::Limits limits) : workbench_(workbench), history_(limits) {}
+
+SessionSnapshot Session::capture(const SessionSnapshot* previous) {
+    WorkbenchState& state = workbench_.state();
+    const WorkingFiles& files = workbench_.files();
+    const auto earlier = [previous](Shared<Picture> SessionSnapshot::*picture) {
+        return previous ? previous->*picture : nullptr;
+    };
+    const auto earlierGrid = [previous](Shared<PackedGrid> SessionSnapshot::*grid) {
+        return previous ? previous->*grid : nullptr;
+    };
+    const auto earlierFile = [previous](Shared<FileImage> SessionSnapshot::*file) {
+        return previous ? previous->*file : nullptr;
+    };
+    return SessionSnapshot{
+        withoutPicturesAndGrids(state),
+        sharePicture(state.source.picture, earlier(&SessionSnapshot::source)),
+        sharePicture(state.selection.picture, earlier(&SessionSnapshot::selection)),
+        sharePicture(state.result.picture, earlier(&SessionSnapshot::result)),
+        sharePicture(state.binarization.picture, earlier(&SessionSnapshot::binarization)),
+        shareGrid(state.workspace.FilterGrid, earlierGrid(&SessionSnapshot::filterGrid)),
+        shareGrid(state.workspace.MaskGrid, earlierGrid(&SessionSnapshot::maskGrid)),
+        shareGrid(state.workspace.MaskSnapshot, earlierGrid(&SessionSnapshot::maskSnapshot)),
+        shareWorkingFile(files.maskFrame, earlierFile(&SessionSnapshot::maskFrame)),
+        shareWorkingFile(files.growResult, earlierFile(&SessionSnapshot::growResult)),
+        marks_,
+    };
+}
+
+// `current` is the snapshot of the state being replaced: what it shares with `wanted` is
+// already in place and is not unpacked or rewritten.
+void Session::restore(const SessionSnapshot& wanted, const SessionSnapshot& current) {
+    WorkbenchState& state = workbench_.state();
+    Workspace& workspace = state.workspace;
+    Grid filterGrid = std::move(workspace.FilterGrid);
+    Grid maskGrid = std::move(workspace.MaskGrid);
+    Grid maskSnapshot = std::move(workspace.MaskSnapshot);
+    state = wanted.rest;
+    workspace.FilterGrid = std::move(filterGrid);
+    workspace.MaskGrid = std::move(maskGrid);
+    workspace.MaskSnapshot = std::move(maskSnapshot);
+    restoreChangedGrid(wanted.filterGrid, current.filterGrid, workspace.FilterGrid);
+    restoreChangedGrid(wanted.maskGrid, current.maskGrid, workspace.MaskGrid);
+    restoreChangedGrid(wanted.maskSnapshot, current.maskSnapshot, workspace.MaskSnapshot);
+    state.source.picture = *wanted.source;
+    state.selection.picture = *wanted.selection;
+    state.result.picture = *wanted.result;
+    state.binarization.picture = *wanted.binarization;
+    const WorkingFiles& files = workbench_.files();
+    restoreWorkingFile(wanted.maskFrame, current.maskFrame, files.maskFrame);
+    restoreWorkingFile(wanted.growResult, current.growResult, files.growResult);
+    marks_ = wanted.marks;
+}
+
+Notice Session::execute(const RecipeStep& step) {
+    Workbench& bench = workbench_;
+    switch (step.kind) {
+        case Kind::Open: return step.file ? bench.open(*step.file) : bench.openCancelled();
+        case Kind::Recall: bench.recall(); break;
+        case Kind::Save: bench.save(*step.file); break;
+        case Kind::SaveSelection: bench.saveResult(*step.file); break;
+        case Kind::Reverse: bench.colorReverse(); break;
+        case Kind::Grayscale: bench.grayscale(); break;
+        case Kind::LowPass: bench.lowPass(); break;
+        case Kind::SkinHsv: bench.skin(SkinRule::Hsv); break;
+        case Kind::SkinYCbCr: bench.skin(SkinRule::YCbCr); break;
+        case Kind::Sobel: bench.sobel(); break;
+        case Kind::Threshold: bench.threshold(step.value); break;
+        case Kind::Click: bench.click(step.pane, step.x, step.y, step.button); break;
+        case Kind::Edit: bench.setEdit(step.control, step.text); break;
+        case Kind::Bezier: bench.bezier(); break;
+        case Kind::Clear: bench.clearLandmarks(); break;
+        case Kind::RegionGrow: bench.regionGrow(); break;
+        case Kind::Undo: undo(); break;
+        case Kind::Redo: redo(); break;
+    }
+    return std::nullopt;
+}
+
+// The marks a step leaves, once it went through. `firstCorner`: the box click phase before it.
+void Session::track(const RecipeStep& step, bool firstCorner) {
+    const WorkbenchState& state = workbench_.state();
+    if (step.kind == Kind::Open) {
+        marks_.photo = step.file.value_or(std::string());
+        marks_.photoWidth = state.source.width;
+        marks_.photoHeight = state.source.height;
+        marks_.firstLandmark = state.workspace.LandmarkCount;
+        marks_.box.reset();
+        marks_.seed.reset();
+    } else if (step.kind == Kind::Threshold) {
+        marks_.threshold = step.value;
+    } else if (step.kind == Kind::Click && step.pane == PaneId::Source) {
+        const TPoint corner{step.x, step.y};
+        if (firstCorner)
+            marks_.firstCorner = corner;
+        else
+            marks_.box = orderedBox(marks_.firstCorner.value_or(corner), corner);
+    } else if (step.kind == Kind::Click && step.pane == PaneId::Binarization) {
+        marks_.seed = TPoint{step.x, step.y};
+    }
+}
+
+Notice Session::perform(const RecipeStep& step) {
+    if (step.kind == Kind::Undo || step.kind == Kind::Redo) return execute(step);
+    const bool firstCorner = workbench_.state().workspace.BoxClickPhase == 1;
+    const std::string key = mergeKey(step);
+    if (history_.continues(key)) {
+        const Notice notice = execute(step);
+        track(step, firstCorner);
+        Steps::Step& last = history_.last();
+        last.label = stepLabel(step);
+        last.payload.steps.back() = step;
+        recorded_.steps.back() = step;
+        return notice;
+    }
+    SessionSnapshot before = capture(history_.latest());
+    Notice notice;
+    try {
+        notice = execute(step);
+    } catch (...) {
+        // What the command changed before it failed can be taken back; the recipe leaves it out.
+        history_.record({stepLabel(step), std::move(before), Recipe{}, {}});
+        throw;
+    }
+    track(step, firstCorner);
+    recorded_.steps.push_back(step);
+    history_.record({stepLabel(step), std::move(before), Recipe{{step}}, key});
+    return notice;
+}
+
+void Session::undo() {
+    if (!history_.canUndo()) return;
+    Steps::Step step = history_.takeUndo();
+    SessionSnapshot after = capture(&step.state);
+    restore(step.state, after);
+    recorded_.steps.resize(recorded_.steps.size() - step.payload.steps.size());
+    step.state = std::move(after);
+    history_.pushRedo(std::move(step));
+}
+
+void Session::redo() {
+    if (!history_.canRedo()) return;
+    Steps::Step step = history_.takeRedo();
+    SessionSnapshot before = capture(&step.state);
+    restore(step.state, before);
+    recorded_.steps.insert(recorded_.steps.end(), step.payload.steps.begin(), step.payload.steps.end());
+    step.state = std::move(before);
+    history_.pushUndo(std::move(step));
+}
+
+std::string Session::undoLabel() const { return history_.canUndo() ? history_.undoLabel() : std::string(); }
+std::string Session::redoLabel() const { return history_.canRedo() ? history_.redoLabel() : std::string(); }
+
+void Session::performOrThrow(const RecipeStep& step, const std::string& where) {
+    try {
+        if (const Notice notice = perform(step)) throw Failure(*notice);
+    } catch (const std::exception& failure) {
+        throw Failure(where + failure.what());
+    }
+}
+
+void Session::run(const Recipe& recipe, const ReplayPlace& place) {
+    // A photo given for a recipe that opens none is opened first.
+    if (place.photo && !opensAPhoto(recipe))
+        performOrThrow(RecipeStep::withFile(Kind::Open, *place.photo), "Opening the photo: ");
+    for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
+        const RecipeStep step = placed(recipe.steps[i], place);
+        performOrThrow(step, "Step " + std::to_string(i + 1) + " (" + std::string(stepName(step.kind)) + "): ");
+    }
+}
+
+Marks Session::marks() const {
+    const WorkbenchState& state = workbench_.state();
+    const Workspace& workspace = state.workspace;
+    Marks marks;
+    marks.sourceFile = marks_.photo;
+    marks.sourceWidth = marks_.photoWidth;
+    marks.sourceHeight = marks_.photoHeight;
+    marks.box = marks_.box;
+    for (std::int32_t i = marks_.firstLandmark; i < workspace.LandmarkCount; ++i)
+        marks.landmarks.push_back({workspace.LandmarkX[std::size_t(i)], workspace.LandmarkY[std::size_t(i)]});
+    marks.seed = marks_.seed;
+    marks.threshold = marks_.threshold;
+    return marks;
+}
+
+}  // namespace mien

@@ -1,0 +1,101 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "imaging/history.h"
+#include "imaging/marks.h"
+#include "imaging/shared_parts.h"
+#include "workbench/recipe.h"
+#include "workbench/workbench.h"
+
+namespace mien {
+
+// What the marks export needs besides the workbench's state: the photo the frame came from and
+// the marks as the clicks gave them.
+struct MarkTracking {
+    std::string photo;
+    int photoWidth = 0;   // the size the working frame was resampled from
+    int photoHeight = 0;
+    std::int32_t firstLandmark = 0;  // the landmark count when the photo was opened
+    std::optional<TPoint> firstCorner;
+    std::optional<MarksBox> box;
+    std::optional<TPoint> seed;
+    int threshold = 0;
+};
+
+// The state of a session at one moment. Pictures, grids and working files are shared with the
+// snapshot before it while they do not change; the rest is small and held by value.
+struct SessionSnapshot {
+    WorkbenchState rest;  // without its pictures and grids
+    Shared<Picture> source, selection, result, binarization;
+    Shared<PackedGrid> filterGrid, maskGrid, maskSnapshot;
+    Shared<FileImage> maskFrame, growResult;
+    MarkTracking marks;
+
+    template <class F>
+    void forEachPart(F&& f) const {
+        for (const Shared<Picture>& picture : {source, selection, result, binarization})
+            f(picture.get(), heldBytes(*picture));
+        for (const Shared<PackedGrid>& grid : {filterGrid, maskGrid, maskSnapshot}) f(grid.get(), heldBytes(*grid));
+        for (const Shared<FileImage>& file : {maskFrame, growResult}) f(file.get(), heldBytes(*file));
+        f(this, sizeof *this + restBytes());
+    }
+
+    std::size_t restBytes() const;
+};
+
+// How a recipe runs: which photo takes the place of the files its open steps name, where its
+// save steps write, and where the names it gives are read from.
+struct ReplayPlace {
+    std::optional<std::string> photo;
+    std::optional<std::filesystem::path> saveFolder;  // none: the names as the recipe gives them
+    std::filesystem::path recipeFolder;               // relative names are read from here
+};
+
+// A workbench with undo and redo of every command and a record of the steps that made its state.
+// The windows and mien-cli run commands through perform(); undone steps leave the record.
+class Session {
+public:
+    using Steps = History<SessionSnapshot, Recipe>;
+
+    explicit Session(Workbench& workbench, Steps::Limits limits = {});
+
+    Workbench& workbench() { return workbench_; }
+    const Workbench& workbench() const { return workbench_; }
+
+    // Runs one command as one undo step; a threshold step right after a threshold step, or an
+    // edit of the same control right after one, joins it. Undo and redo steps undo and redo. A
+    // failing command stays an undo step (what it changed can be taken back) and is not recorded.
+    Notice perform(const RecipeStep& step);
+    void undo();
+    void redo();
+    // What Undo and Redo would take back or do again; empty when nothing.
+    std::string undoLabel() const;
+    std::string redoLabel() const;
+
+    // Runs the recipe's steps one by one, each its own undo step. A failing step ends the run
+    // with "Step N (do): message".
+    void run(const Recipe& recipe, const ReplayPlace& place = {});
+
+    const Recipe& recorded() const { return recorded_; }
+    // The threshold of the last binarization that went through; 0 before any.
+    int threshold() const { return marks_.threshold; }
+    Marks marks() const;
+    const Steps& history() const { return history_; }
+
+private:
+    SessionSnapshot capture(const SessionSnapshot* previous);
+    void restore(const SessionSnapshot& wanted, const SessionSnapshot& current);
+    Notice execute(const RecipeStep& step);
+    void track(const RecipeStep& step, bool firstCorner);
+    // Runs a step of a recipe; a failure or a notice is thrown with `where` before its message.
+    void performOrThrow(const RecipeStep& step, const std::string& where);
+
+    Workbench& workbench_;
+    Steps history_;
+    Recipe recorded_;
+    MarkTracking marks_;
+};
+
+}  // namespace mien

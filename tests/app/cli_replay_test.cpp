@@ -1,0 +1,146 @@
+// mien-cli replay against a session: each result file must hold the bytes that the same steps
+// leave in the window's panes and working files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imaging/marks.h"
+#include "imaging/paths.h"
+#include "raster/picture_io.h"
+#include "test_files.h"
+#include "test_pictures.h"
+#include "workbench/recipe.h"
+#include "workbench/session.h"
+
+namespace mien {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = RecipeStep::Kind;
+using testing::Bytes;
+using testing::readBytes;
+using testing::ScratchDir;
+using testing::writeBytes;
+
+struct Replayed {
+    int exitCode = -1;
+    std::string err;
+};
+
+std::string quotedArgument(const std::string& argument) { return "'" + argument + "'"; }
+
+Replayed replay(const ScratchDir& scratch, const std::vector<std::string>& arguments) {
+    std::string command = quotedArgument(MIEN_CLI_PATH) + " replay";
+    for (const std::string& argument : arguments) command += " " + quotedArgument(argument);
+    const std::string err = scratch.file("replay.stderr");
+    const int status = std::system((command + " >/dev/null 2>" + quotedArgument(err)).c_str());
+    const Bytes text = readBytes(err);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end())};
+}
+
+// Every file of a folder, hidden ones too.
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    ReplayTest() {
+        setenv("MIEN_DRIVE_D", (scratch_.path() / "D").c_str(), 1);
+        installDefaults();
+        for (const auto& [name, width, height] : {std::tuple{"anna", 120, 90}, std::tuple{"ben", 480, 640}})
+            writeBytes(photo(name), encodeBmp24(test_support::patternBitmap(width, height)));
+        recipe_ = {{RecipeStep::withFile(Kind::Open, "anna.bmp"), RecipeStep::threshold(100),
+                    RecipeStep::click(PaneId::Binarization, 120, 160), RecipeStep::plain(Kind::RegionGrow),
+                    RecipeStep::click(PaneId::Selection, 30, 40), RecipeStep::click(PaneId::Selection, 90, 100),
+                    RecipeStep::plain(Kind::Grayscale), RecipeStep::plain(Kind::Undo),
+                    RecipeStep::click(PaneId::Source, 5, 5), RecipeStep::click(PaneId::Source, 50, 40)}};
+        saveRecipe(recipe_, scratch_.file("recipe.json"));
+    }
+    ~ReplayTest() override { unsetenv("MIEN_DRIVE_D"); }
+
+    std::string photo(const std::string& name) const { return scratch_.file(name + ".bmp"); }
+
+    // What the window holds after the recipe: the steps run in a session of its own.
+    void expectWindowResults(const std::string& photoFile, const fs::path& folder) {
+        ScratchDir root;
+        fs::create_directories(root.path() / "zelqora");
+        fs::copy_file(GrowTemplatePath(), GrowTemplatePath(root.path()));
+        Workbench workbench(root.path());
+        Session session(workbench);
+        session.run(recipe_, ReplayPlace{photoFile, std::nullopt, scratch_.path()});
+        const auto expectPane = [&](const ImagePane& pane, const char* name) {
+            const ScratchDir saved;
+            savePicture(pane.picture, saved.file(name));
+            EXPECT_EQ(readBytes((folder / name).string()), readBytes(saved.file(name))) << name;
+        };
+        expectPane(workbench.state().source, "source.bmp");
+        expectPane(workbench.state().selection, "selection.bmp");
+        expectPane(workbench.state().result, "result.bmp");
+        expectPane(workbench.state().binarization, "binarization.bmp");
+        EXPECT_EQ(readBytes((folder / "region.bmp").string()), readBytes(workbench.files().growResult.string()));
+        const std::string marks = marksJson(session.marks());
+        EXPECT_EQ(readBytes((folder / "marks.json").string()), Bytes(marks.begin(), marks.end()));
+    }
+
+    ScratchDir scratch_;
+    Recipe recipe_;
+};
+
+TEST_F(ReplayTest, ResultsAreWhatTheWindowHoldsAfterTheSameSteps) {
+    const fs::path out = scratch_.path() / "out";
+    const Replayed run = replay(scratch_, {scratch_.file("recipe.json"), "-o", out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"binarization.bmp", "marks.json", "region.bmp", "result.bmp",
+                                                      "selection.bmp", "source.bmp"}));
+    expectWindowResults(photo("anna"), out);
+    // The user's data root got no working files.
+    EXPECT_FALSE(fs::exists(MaskFramePath()));
+    EXPECT_FALSE(fs::exists(GrowResultPath()));
+}
+
+TEST_F(ReplayTest, EachPhotoGetsItsFolderAndABadOneLeavesNothing) {
+    writeBytes(photo("notes"), Bytes{'B', 'M', 0});
+    const fs::path out = scratch_.path() / "out";
+    const Replayed run = replay(scratch_, {scratch_.file("recipe.json"), "-o", out.string(), "-j", "2", "--photo",
+                                           photo("anna"), photo("notes"), photo("ben")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, photo("notes") + ": Step 1 (open): Bitmap image is not valid.\nmien-cli: 1 of 3 photos failed\n");
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"anna", "ben"}));
+    expectWindowResults(photo("anna"), out / "anna");
+    expectWindowResults(photo("ben"), out / "ben");
+}
+
+TEST_F(ReplayTest, AMalformedRecipeRunsNothing) {
+    const std::string text = R"({"mien-recipe": 1, "steps": [{"do": "grayscale"}, {"do": "threshold", "value": "9"}]})";
+    writeBytes(scratch_.file("bad.json"), Bytes(text.begin(), text.end()));
+    const fs::path out = scratch_.path() / "out";
+    const Replayed run = replay(scratch_, {scratch_.file("bad.json"), "-o", out.string(), "--photo", photo("anna")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, scratch_.file("bad.json") + ": Step 2: \"value\" must be a whole number.\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(ReplayTest, AWrongCommandLineIsRefusedWithExitStatus2) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {scratch_.file("recipe.json")}, {"-o", "out"},
+          {scratch_.file("recipe.json"), "-o", "out", "-j", "0"}, {scratch_.file("recipe.json"), "-o", "out", "--fast"},
+          {scratch_.file("recipe.json"), scratch_.file("recipe.json"), "-o", "out"}}) {
+        const Replayed run = replay(scratch_, arguments);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+    }
+    EXPECT_FALSE(fs::exists("out"));
+}
+
+}  // namespace
+}  // namespace mien

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "failure_text.h"
+#include "imaging/paths.h"
+#include "imaging/region_grow.h"
+#include "imaging/shared_parts.h"
+#include "raster/picture_io.h"
+#include "test_files.h"
+#include "test_pictures.h"
+#include "workbench/session.h"
+
+namespace mien {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = RecipeStep::Kind;
+using test_support::failureOf;
+using test_support::patternBitmap;
+using testing::readBytes;
+using testing::ScratchDir;
+
+// Everything a user can see or a later command can read, made comparable.
+struct Observed {
+    std::vector<Shared<Picture>> pictures;
+    std::vector<Shared<PackedGrid>> grids;
+    std::array<std::string, WorkbenchState::kEditCount> edits;
+    std::vector<std::string> lines;
+    std::vector<std::int32_t> counters;
+    std::vector<std::uint8_t> maskFrame, growResult;
+
+    bool operator==(const Observed& other) const {
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            if (!samePicture(*pictures[i], *other.pictures[i])) return false;
+        for (std::size_t i = 0; i < grids.size(); ++i)
+            if (!(*grids[i] == *other.grids[i])) return false;
+        return edits == other.edits && lines == other.lines && counters == other.counters &&
+               maskFrame == other.maskFrame && growResult == other.growResult;
+    }
+};
+
+std::vector<std::uint8_t> fileOrNothing(const fs::path& file) {
+    return fs::exists(file) ? readBytes(file.string()) : std::vector<std::uint8_t>{};
+}
+
+Observed observe(const Workbench& bench) {
+    const WorkbenchState& s = bench.state();
+    const Workspace& w = s.workspace;
+    return {{sharePicture(s.source.picture, nullptr), sharePicture(s.selection.picture, nullptr),
+             sharePicture(s.result.picture, nullptr), sharePicture(s.binarization.picture, nullptr)},
+            {shareGrid(w.FilterGrid, nullptr), shareGrid(w.MaskGrid, nullptr), shareGrid(w.MaskSnapshot, nullptr)},
+            s.edits,
+            s.landmarkLines,
+            {w.MaskWidth, w.MaskHeight, w.LandmarkCount, w.BezierCount, w.BoxClickPhase, s.source.width,
+             s.source.height, s.binarization.width, s.binarization.height},
+            fileOrNothing(bench.files().maskFrame),
+            fileOrNothing(bench.files().growResult)};
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() {
+        fs::create_directories(scratch_.path() / "zelqora");
+        writeGrowTemplate();
+        photo_ = scratch_.file("photo.bmp");
+        testing::writeBytes(photo_, encodeBmp24(patternBitmap(96, 64)));
+    }
+
+    void writeGrowTemplate() {
+        std::vector<std::uint8_t> header(kGrowResultBytes, 0);
+        header[0] = 'B';
+        header[1] = 'M';
+        testing::writeBytes(GrowTemplatePath(scratch_.path()).string(), header);
+    }
+
+    // Every kind of step that changes state, in an order where each does something.
+    std::vector<RecipeStep> everyCommand() const {
+        return {
+            RecipeStep::withFile(Kind::Open, photo_),
+            RecipeStep::click(PaneId::Source, 5, 6),
+            RecipeStep::click(PaneId::Source, 40, 30, MouseButton::Right),
+            RecipeStep::plain(Kind::LowPass),
+            RecipeStep::plain(Kind::Recall),
+            RecipeStep::click(PaneId::Selection, 20, 30),
+            RecipeStep::click(PaneId::Selection, 60, 90),
+            RecipeStep::click(PaneId::Selection, 100, 50),
+            RecipeStep::click(PaneId::Selection, 200, 300),
+            RecipeStep::plain(Kind::Bezier),
+            RecipeStep::plain(Kind::Clear),
+            RecipeStep::threshold(120),
+            RecipeStep::click(PaneId::Binarization, 120, 160),
+            RecipeStep::plain(Kind::RegionGrow),
+            RecipeStep::edit(6, "30"),
+            RecipeStep::edit(7, "40"),
+            RecipeStep::plain(Kind::RegionGrow),
+            RecipeStep::plain(Kind::Grayscale),
+            RecipeStep::plain(Kind::Reverse),
+            RecipeStep::plain(Kind::SkinHsv),
+            RecipeStep::plain(Kind::Sobel),
+            RecipeStep::plain(Kind::SkinYCbCr),
+            RecipeStep::withFile(Kind::Open, std::nullopt),
+        };
+    }
+
+    ScratchDir scratch_;
+    std::string photo_;
+    Workbench bench_{scratch_.path()};
+    Session session_{bench_};
+};
+
+TEST_F(SessionTest, EveryCommandIsUndoneAndRedoneExactlyWithItsWorkingFiles) {
+    std::vector<Observed> states{observe(bench_)};
+    for (const RecipeStep& step : everyCommand()) {
+        SCOPED_TRACE(stepLabel(step));
+        ASSERT_FALSE(session_.perform(step));
+        states.push_back(observe(bench_));
+        ASSERT_FALSE(states.back() == states[states.size() - 2]) << "the step changed nothing";
+    }
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        session_.undo();
+        EXPECT_TRUE(observe(bench_) == states[i - 1]) << "after undoing step " << i;
+    }
+    EXPECT_TRUE(session_.undoLabel().empty());
+    EXPECT_TRUE(session_.recorded().steps.empty());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        session_.redo();
+        EXPECT_TRUE(observe(bench_) == states[i]) << "after redoing step " << i;
+    }
+    EXPECT_EQ(session_.recorded().steps, everyCommand());
+}
+
+// Region grow reads the working frame file back: after an undo it must hold the frame shown.
+TEST_F(SessionTest, RegionGrowAfterAnUndoReadsTheFrameTheUserSees) {
+    session_.perform(RecipeStep::withFile(Kind::Open, photo_));
+    session_.perform(RecipeStep::threshold(100));
+    session_.perform(RecipeStep::plain(Kind::Grayscale));
+    session_.perform(RecipeStep::threshold(200));
+    session_.undo();
+    session_.undo();
+    session_.perform(RecipeStep::click(PaneId::Binarization, 120, 160));
+    session_.perform(RecipeStep::plain(Kind::RegionGrow));
+
+    ScratchDir other;
+    fs::create_directories(other.path() / "zelqora");
+    fs::copy_file(GrowTemplatePath(scratch_.path()), GrowTemplatePath(other.path()));
+    Workbench direct(other.path());
+    ASSERT_FALSE(direct.open(photo_));
+    direct.threshold(100);
+    direct.click(PaneId::Binarization, 120, 160, MouseButton::Left);
+    direct.regionGrow();
+    EXPECT_EQ(readBytes(bench_.files().growResult.string()), readBytes(direct.files().growResult.string()));
+}
+
+TEST_F(SessionTest, ASliderDragIsOneStepNamedAfterItsLastThreshold) {
+    session_.perform(RecipeStep::withFile(Kind::Open, photo_));
+    const Observed opened = observe(bench_);
+    for (int threshold : {10, 40, 90, 130}) session_.perform(RecipeStep::threshold(threshold));
+    EXPECT_EQ(session_.undoLabel(), "Threshold 130");
+    EXPECT_EQ(session_.recorded().steps.back(), RecipeStep::threshold(130));
+    EXPECT_EQ(session_.recorded().steps.size(), 2u);
+
+    session_.undo();
+    EXPECT_TRUE(observe(bench_) == opened);
+    EXPECT_EQ(session_.undoLabel(), "Open");
+    EXPECT_EQ(session_.redoLabel(), "Threshold 130");
+
+    // Typing in one edit is one step too, and a new command drops what could be redone.
+    session_.perform(RecipeStep::edit(6, "1"));
+    session_.perform(RecipeStep::edit(6, "12"));
+    EXPECT_TRUE(session_.redoLabel().empty());
+    EXPECT_EQ(session_.recorded().steps.back(), RecipeStep::edit(6, "12"));
+    session_.undo();
+    EXPECT_EQ(bench_.edit(6), "Edit6");
+}
+
+TEST_F(SessionTest, AFailedCommandCanBeUndoneAndIsLeftOutOfTheRecipe) {
+    session_.perform(RecipeStep::withFile(Kind::Open, photo_));
+    session_.perform(RecipeStep::threshold(100));
+    session_.perform(RecipeStep::click(PaneId::Binarization, 120, 160));
+    session_.perform(RecipeStep::plain(Kind::RegionGrow));
+    const Observed grown = observe(bench_);
+    EXPECT_EQ(failureOf([&] { session_.perform(RecipeStep::plain(Kind::RegionGrow)); }),
+              "'GOGO' is not a valid integer value");
+    EXPECT_EQ(session_.recorded().steps.size(), 4u);
+    session_.undo();
+    EXPECT_TRUE(observe(bench_) == grown);
+}
+
+TEST_F(SessionTest, ARecipeRunStopsAtTheFailingStepWithItsNumber) {
+    const Recipe recipe{{RecipeStep::withFile(Kind::Open, "photo.bmp"), RecipeStep::plain(Kind::Grayscale),
+                         RecipeStep::plain(Kind::RegionGrow), RecipeStep::plain(Kind::Sobel)}};
+    EXPECT_EQ(failureOf([&] { session_.run(recipe, ReplayPlace{std::nullopt, std::nullopt, scratch_.path()}); }),
+              "Step 3 (region-grow): Cannot open file " + bench_.files().maskFrame.string());
+    EXPECT_EQ(session_.recorded().steps.size(), 2u);
+    EXPECT_EQ(failureOf([&] { session_.run(recipe, ReplayPlace{"missing.bmp", std::nullopt, {}}); }),
+              "Step 1 (open): Cannot open file missing.bmp");
+}
+
+TEST_F(SessionTest, MarksAreThePhotosClicksSinceItWasOpened) {
+    ScratchDir photos;
+    const std::string tall = photos.file("tall.bmp");
+    testing::writeBytes(tall, encodeBmp24(patternBitmap(480, 640)));
+    session_.perform(RecipeStep::withFile(Kind::Open, photo_));
+    session_.perform(RecipeStep::click(PaneId::Selection, 1, 1));
+    session_.perform(RecipeStep::withFile(Kind::Open, tall));
+    session_.perform(RecipeStep::click(PaneId::Source, 300, 200));
+    session_.perform(RecipeStep::click(PaneId::Source, 100, 250));
+    session_.perform(RecipeStep::click(PaneId::Selection, 120, 160));
+    session_.perform(RecipeStep::click(PaneId::Selection, 10, 20));
+    session_.perform(RecipeStep::click(PaneId::Binarization, 7, 8));
+    session_.perform(RecipeStep::threshold(77));
+
+    const Marks marks = session_.marks();
+    EXPECT_EQ(marks.sourceFile, tall);
+    EXPECT_EQ(marks.sourceWidth, 480);
+    EXPECT_EQ(marks.sourceHeight, 640);
+    EXPECT_EQ(marks.box, (MarksBox{100, 200, 300, 250}));
+    EXPECT_EQ(marks.landmarks, (std::vector<TPoint>{{120, 160}, {10, 20}}));
+    EXPECT_EQ(marks.seed, (TPoint{7, 8}));
+    EXPECT_EQ(marks.threshold, 77);
+
+    session_.undo();
+    session_.undo();
+    EXPECT_EQ(session_.marks().seed, std::nullopt);
+    EXPECT_EQ(session_.marks().threshold, 0);
+}
+
+}  // namespace
+}  // namespace mien
