@@ -12,6 +12,7 @@
 #include "cli_batch.h"
 #include "cli_commands.h"
 #include "cli_options.h"
+#include "cli_parallel.h"
 #include "imaging/paths.h"
 #include "imaging/region_grow.h"
 #include "raster/picture_io.h"
@@ -30,6 +31,8 @@ constexpr const char* kGeneralHelp =
     "  mien-cli gray photos/*.bmp -o gray\n"
     "A failing input is reported with its name and the others are still processed. A bitmap\n"
     "result is always written as a BMP file, whatever the output's extension.\n"
+    "Batches run on every core: -j N uses N threads (the results and messages are those of\n"
+    "-j 1), and --shard K/N takes inputs K, K+N, K+2N, ... only, for job arrays and machines.\n"
     "\n"
     "Exit status: 0 every input done, 1 some input failed, 2 the command line is wrong.\n"
     "Run 'mien-cli COMMAND --help' for a command's arguments and an example.\n";
@@ -46,7 +49,7 @@ void printGeneralHelp() {
 void printCommandHelp(const CommandInfo& command) {
     const std::string name(command.name);
     std::printf("Usage: mien-cli %s %s\n", name.c_str(), std::string(command.operands).c_str());
-    if (command.batch) std::printf("       mien-cli %s IN... -o DIR\n", name.c_str());
+    if (command.batch) std::printf("       mien-cli %s IN... -o DIR [-j N] [--shard K/N]\n", name.c_str());
     std::printf("\n%s\nExample:\n  %s\n", std::string(command.details).c_str(),
                 std::string(command.example).c_str());
 }
@@ -123,7 +126,7 @@ std::optional<ImagePane> ontoPane(const Request& request) {
 }
 
 int runBatch(const Request& request) {
-    const std::vector<Job> jobs = plannedJobs(request);
+    const std::vector<Job> jobs = shareOf(plannedJobs(request), request.spread.shard);
     std::optional<ImagePane> onto;
     try {
         onto = ontoPane(request);
@@ -140,7 +143,7 @@ int runBatch(const Request& request) {
         }
     }
     const bool progress = request.outputDir && isatty(STDERR_FILENO);
-    const int failed = runJobs(jobs, pictureMaker(request, onto), progress);
+    const int failed = runJobs(jobs, pictureMaker(request, onto), progress, workerCount(request.spread, jobs.size()));
     if (failed > 0 && jobs.size() > 1)
         std::fprintf(stderr, "mien-cli: %d of %zu inputs failed\n", failed, jobs.size());
     return failed > 0 ? kSomeFailed : kAllDone;

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "cli_parallel.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
 
@@ -68,17 +69,19 @@ void reportFailure(const std::string& name, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), msg::withClosingPeriod(message).c_str());
 }
 
-int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress) {
+int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers) {
     ProgressBar bar(progress, jobs.size());
+    bar.show(0, "");
     int failed = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        bar.show(i, jobs[i].input);
-        if (const std::optional<std::string> failure = runJob(jobs[i], make)) {
+    const ParallelReport report{
+        [&](std::size_t finished, std::size_t index) { bar.show(finished, jobs[index].input); },
+        [&](std::size_t index, const std::optional<std::string>& failure) {
+            if (!failure) return;
             bar.clear();
-            reportFailure(jobs[i].input, *failure);
+            reportFailure(jobs[index].input, *failure);
             ++failed;
-        }
-    }
+        }};
+    runInParallel(jobs.size(), workers, [&](std::size_t index) { return runJob(jobs[index], make); }, report);
     bar.show(jobs.size(), "");
     return failed;
 }

@@ -88,7 +88,7 @@ bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
 // A new file beside `fileName` under a name nobody else uses, created with the permissions any
 // new file gets (0666 less the umask); -1 when none can be created.
 int createTemporaryBeside(const std::string& fileName, std::string& tempName) {
-    static std::minstd_rand names(std::random_device{}());
+    thread_local std::minstd_rand names(std::random_device{}());  // batches save on several threads
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(names()));

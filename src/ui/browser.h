@@ -17,6 +17,8 @@ class QMimeData;
 
 namespace mien::ui {
 
+class ComponentScan;
+
 // MIME type of a component dragged from a browser list; the data is the browser's name.
 inline constexpr const char* kComponentMimeType = "application/x-mien-component";
 
@@ -80,7 +82,7 @@ public:
 private:
     // Lists the current directory; returns the message of the first .BMP that failed to load.
     std::optional<QString> scanCurrentDirectory();
-    std::optional<QString> addEntry(const std::filesystem::directory_entry& entry);
+    std::optional<QString> addEntry(const ComponentScan& scan, std::size_t entryIndex);
 
     BrowserSettings settings_;
 };
@@ -102,6 +104,9 @@ class TForm5 : public ComponentBrowser {
 public:
     explicit TForm5(QWidget* parent = nullptr);
 };
+
+// The tile sizes of the three browsers, each once.
+std::vector<QSize> browserTileSizes();
 
 // The browser whose ListView1 is the given object, testing Form3, Form4, Form5 in turn.
 ComponentBrowser* browserOfList(const QObject* list);
