@@ -7,8 +7,10 @@
 #include <QDrag>
 #include <QFont>
 #include <QGroupBox>
+#include <QIconEngine>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "imaging/paths.h"
 #include "ui/component_scan.h"
@@ -45,6 +47,35 @@ private:
     QWidget* list_;
 };
 
+// A tile as an icon whose pixmap is made on first use: the hidden browsers never make theirs.
+class TileIconEngine : public QIconEngine {
+public:
+    explicit TileIconEngine(std::shared_ptr<const Bitmap> tile) : tile_(std::move(tile)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    // As a pixmap icon answers, without making the pixmap: the tile, scaled down to fit.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QSize tileSize(tile_->width(), tile_->height());
+        if (tileSize.width() <= size.width() && tileSize.height() <= size.height()) return tileSize;
+        return tileSize.scaled(size, Qt::KeepAspectRatio);
+    }
+    QIconEngine* clone() const override { return new TileIconEngine(tile_); }
+
+private:
+    QIcon& icon() {
+        if (icon_.isNull()) icon_ = QIcon(QPixmap::fromImage(toQImage(*tile_, false)));
+        return icon_;
+    }
+
+    std::shared_ptr<const Bitmap> tile_;
+    QIcon icon_;
+};
+
 }  // namespace
 
 ComponentList::ComponentList(QSize tileSize, bool dragSource, QWidget* parent) : QListWidget(parent) {
@@ -69,12 +100,12 @@ std::string ComponentList::fileNameOf(const QListWidgetItem& item) {
 int ComponentList::imageIndexOf(const QListWidgetItem& item) { return item.data(kImageIndexRole).toInt(); }
 
 QListWidgetItem* ComponentList::appendComponent(const std::string& fileName, int imageIndex,
-                                                const QImage& tile) {
+                                                std::shared_ptr<const Bitmap> tile) {
     auto* item = new QListWidgetItem(QString::fromStdString(fileName), this);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setData(kFileNameRole, QByteArray::fromStdString(fileName));
     item->setData(kImageIndexRole, imageIndex);
-    item->setIcon(QIcon(QPixmap::fromImage(tile)));
+    item->setIcon(QIcon(new TileIconEngine(std::move(tile))));
     return item;
 }
 
@@ -129,7 +160,7 @@ ComponentBrowser::ComponentBrowser(const BrowserSettings& settings, QWidget* par
 }
 
 const Bitmap& ComponentBrowser::tileOf(const QListWidgetItem& item) const {
-    return ImageList1.at(std::size_t(ComponentList::imageIndexOf(item)));
+    return *ImageList1.at(std::size_t(ComponentList::imageIndexOf(item)));
 }
 
 fs::path ComponentBrowser::componentPath(const QListWidgetItem& item) {
@@ -172,7 +203,7 @@ std::optional<QString> ComponentBrowser::addEntry(const ComponentScan& scan, std
     const ComponentScan::Tiles tiles = scan.tilesOf(entryIndex);
     ImageList1.push_back(scan.tile(tiles, settings_.tile));
     const int imageIndex = int(ImageList1.size()) - 1;
-    ListView1->appendComponent(scan.entries()[entryIndex].name, imageIndex, toQImage(ImageList1.back(), false));
+    ListView1->appendComponent(scan.entries()[entryIndex].name, imageIndex, ImageList1.back());
     if (!tiles.failure) return std::nullopt;
     return QString::fromStdString(*tiles.failure);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,8 @@ public:
     static std::string fileNameOf(const QListWidgetItem& item);
     static int imageIndexOf(const QListWidgetItem& item);
 
-    QListWidgetItem* appendComponent(const std::string& fileName, int imageIndex, const QImage& tile);
+    // The item's icon shows the tile; its pixmap is made when the list first paints the item.
+    QListWidgetItem* appendComponent(const std::string& fileName, int imageIndex, std::shared_ptr<const Bitmap> tile);
     QListWidgetItem* selectedItem() const;
     // The drag payload for the item: the component MIME type naming this list's browser.
     QMimeData* componentMimeData() const;
@@ -77,7 +79,7 @@ public:
 
     QGroupBox* GroupBox1;
     ComponentList* ListView1;
-    std::vector<Bitmap> ImageList1;
+    std::vector<std::shared_ptr<const Bitmap>> ImageList1;  // the browsers share equal tiles
 
 private:
     // Lists the current directory; returns the message of the first .BMP that failed to load.

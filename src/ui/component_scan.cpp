@@ -62,7 +62,8 @@ ComponentScan::Tiles makeTiles(const ComponentScan::Entry& entry, const std::vec
         }
     }
     for (const QSize size : tileSizes)
-        tiles.bySize.push_back(makeThumbnailTile(bitmapView(source), size.width(), size.height()));
+        tiles.bySize.push_back(
+            std::make_shared<const Bitmap>(makeThumbnailTile(bitmapView(source), size.width(), size.height())));
     return tiles;
 }
 
@@ -87,7 +88,7 @@ bool ComponentScan::makesTilesOf(QSize tileSize) const {
 
 ComponentScan::Tiles ComponentScan::tilesOf(std::size_t entryIndex) const { return tiles_.resultAt(int(entryIndex)); }
 
-const Bitmap& ComponentScan::tile(const Tiles& tiles, QSize tileSize) const {
+std::shared_ptr<const Bitmap> ComponentScan::tile(const Tiles& tiles, QSize tileSize) const {
     const auto size = std::find(tileSizes_.begin(), tileSizes_.end(), tileSize);
     return tiles.bySize.at(std::size_t(size - tileSizes_.begin()));
 }

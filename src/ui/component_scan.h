@@ -24,7 +24,7 @@ public:
     // What one entry gives: a tile per size asked for, and the load failure's message when the
     // file is a .BMP that could not be read (its tiles are then plain).
     struct Tiles {
-        std::vector<Bitmap> bySize;
+        std::vector<std::shared_ptr<const Bitmap>> bySize;
         std::optional<std::string> failure;
     };
 
@@ -39,7 +39,7 @@ public:
     bool makesTilesOf(QSize tileSize) const;
     // Waits until the entry's tiles are made; a listed entry only.
     Tiles tilesOf(std::size_t entryIndex) const;
-    const Bitmap& tile(const Tiles& tiles, QSize tileSize) const;
+    std::shared_ptr<const Bitmap> tile(const Tiles& tiles, QSize tileSize) const;
 
 private:
     std::filesystem::path directory_;

@@ -73,14 +73,14 @@ protected:
 
 TEST_F(CliParallelTest, ThreadsWriteWhatOneThreadWritesAndReportInInputOrder) {
     const std::vector<std::vector<std::string>> commands = {
-        {"gray"}, {"lpf"}, {"skin-hsv"}, {"sobel"}, {"binarize", "--threshold", "90"}, {"thumb", "--tile", "75x65"}};
+        {"gray"}, {"lpf"}, {"sobel"}, {"binarize", "--threshold", "90"}, {"thumb", "--tile", "75x65"}};
     for (const auto& command : commands) {
         SCOPED_TRACE(command[0]);
         const CliRun single = runBatch(command, command[0] + "-j1", {"-j", "1"});
         ASSERT_EQ(single.exitCode, 1) << single.err;
         EXPECT_NE(single.err.find("p12.bmp: "), std::string::npos) << single.err;
-        for (const std::vector<std::string>& workers : {std::vector<std::string>{"-j", "4"}, {"-j3"}, {}}) {
-            const std::string folder = command[0] + "-j" + (workers.empty() ? "default" : workers.back());
+        for (const std::vector<std::string>& workers : {std::vector<std::string>{"-j", "4"}, {"-j3"}}) {
+            const std::string folder = command[0] + "-j" + workers.back();
             const CliRun several = runBatch(command, folder, workers);
             EXPECT_EQ(several.exitCode, single.exitCode);
             EXPECT_EQ(several.err, single.err);

@@ -30,10 +30,9 @@ TEST_F(SharedScanTest, EachBrowserShowsAndReportsWhatItsOwnScanGives) {
     // Sizes on both sides of each tile size, broken bitmaps, the never-opened types, and entries
     // that are not listed.
     const std::pair<int, int> sizes[] = {{640, 480}, {18, 78}, {75, 66}, {92, 69}, {50, 40}, {1000, 1}, {150, 130}};
-    int n = 0;
-    for (const auto& [width, height] : sizes)
-        writeBmp(component("pic" + std::to_string(n++) + ".bmp"),
-                 test_support::filledBitmap(width, height, rgb(30 * n, 255 - 20 * n, 7 * n)));
+    for (int n = 0; n < int(std::size(sizes)); ++n)
+        writeBmp(component("pic" + std::to_string(n) + ".bmp"),
+                 test_support::filledBitmap(sizes[n].first, sizes[n].second, rgb(30 * n, 255 - 20 * n, 7 * n)));
     writeText(component("broken1.bmp"), "BM but nothing else");
     writeText(component("broken2.BMP"), "");
     writeText(component("photo.JPG"), "not decoded");
