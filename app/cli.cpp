@@ -17,6 +17,7 @@
 #include "cli_commands.h"
 #include "cli_options.h"
 #include "cli_replay.h"
+#include "cli_parallel.h"
 #include "imaging/paths.h"
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
@@ -38,6 +39,8 @@ constexpr const char* kGeneralHelp =
     "result is always written as a BMP file, whatever the output's extension. An output named\n"
     "- goes to standard output. An output that is one of the inputs (the same file, also under\n"
     "another name or through a link) is refused unless --in-place is given.\n"
+    "Batches run on every core: -j N uses N threads (the results and messages are those of\n"
+    "-j 1), and --shard K/N takes inputs K, K+N, K+2N, ... only, for job arrays and machines.\n"
     "\n"
     "Exit status: 0 every input done, 1 some input failed, 2 the command line is wrong.\n"
     "Run 'mien-cli COMMAND --help' for a command's arguments and an example.\n";
@@ -54,7 +57,7 @@ void printGeneralHelp() {
 void printCommandHelp(const CommandInfo& command) {
     const std::string name(command.name);
     std::printf("Usage: mien-cli %s %s\n", name.c_str(), std::string(command.operands).c_str());
-    if (command.batch) std::printf("       mien-cli %s IN... -o DIR\n", name.c_str());
+    if (command.batch) std::printf("       mien-cli %s IN... -o DIR [-j N] [--shard K/N]\n", name.c_str());
     std::printf("\n%s\nExample:\n  %s\n", std::string(command.details).c_str(),
                 std::string(command.example).c_str());
 }
@@ -179,7 +182,7 @@ std::optional<ImagePane> ontoPane(const Request& request) {
 }
 
 int runBatch(const Request& request) {
-    const std::vector<Job> jobs = plannedJobs(request);
+    const std::vector<Job> jobs = shareOf(plannedJobs(request), request.spread.shard);
     std::optional<ImagePane> onto;
     try {
         onto = ontoPane(request);
@@ -196,7 +199,7 @@ int runBatch(const Request& request) {
         }
     }
     const bool progress = request.outputDir && isatty(STDERR_FILENO);
-    const int failed = runJobs(jobs, pictureMaker(request, onto), progress);
+    const int failed = runJobs(jobs, pictureMaker(request, onto), progress, workerCount(request.spread, jobs.size()));
     if (failed > 0 && jobs.size() > 1)
         std::fprintf(stderr, "mien-cli: %d of %zu inputs failed\n", failed, jobs.size());
     return failed > 0 ? kSomeFailed : kAllDone;

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "cli_parallel.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
 
@@ -58,6 +59,16 @@ void writeResult(const Job& job, const Picture& picture) {
         writeStandardOutput(pictureFileBytes(picture));
     else
         savePicture(picture, job.output);
+}
+
+// The failure's message, or nothing when the input went through.
+std::optional<std::string> runJob(const Job& job, const PictureMaker& make) {
+    try {
+        writeResult(job, make(job.input));
+        return std::nullopt;
+    } catch (const std::exception& failure) {
+        return messageOf(failure);
+    }
 }
 
 // The length of the UTF-8 character that starts at `at`, or 0 when the bytes there are not one
@@ -132,11 +143,21 @@ int runEach(const std::vector<std::string>& inputs, const std::function<void(std
     return failed;
 }
 
-int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress) {
-    std::vector<std::string> inputs;
-    for (const Job& job : jobs) inputs.push_back(job.input);
-    return runEach(
-        inputs, [&](std::size_t i) { writeResult(jobs[i], make(jobs[i].input)); }, progress);
+int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers) {
+    ProgressBar bar(progress, jobs.size());
+    bar.show(0, "");
+    int failed = 0;
+    const ParallelReport report{
+        [&](std::size_t finished, std::size_t index) { bar.show(finished, jobs[index].input); },
+        [&](std::size_t index, const std::optional<std::string>& failure) {
+            if (!failure) return;
+            bar.clear();
+            reportFailure(jobs[index].input, *failure);
+            ++failed;
+        }};
+    runInParallel(jobs.size(), workers, [&](std::size_t index) { return runJob(jobs[index], make); }, report);
+    bar.show(jobs.size(), "");
+    return failed;
 }
 
 }  // namespace mien::cli

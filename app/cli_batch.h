@@ -34,10 +34,11 @@ void writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 // error. Returns the number of inputs that failed.
 int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress);
 
-// Runs the jobs one at a time, each picture freed before the next input is read, and writes
-// each result (a bitmap always as a BMP file; to standard output for the output "-"). A failing input is reported with its name and
-// the others still run. With `progress`, a progress bar is drawn on standard error.
+// Runs the jobs on `workers` threads, each making and writing one input's picture at a time
+// (a bitmap always as a BMP file) and freeing it before taking the next input. A failing input
+// is reported with its name, in input order, and the others still run. With `progress`, a
+// progress bar counting the finished inputs is drawn on standard error.
 // Returns the number of inputs that failed.
-int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress);
+int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers);
 
 }  // namespace mien::cli

@@ -245,6 +245,9 @@ private:
             request_.outputDir = valueFor("-o", split.value);
             return;
         }
+        if (request_.command->batch &&
+            readSpreadOption(split.name, [&] { return valueFor(split.name, split.value); }, request_.spread))
+            return;
         const std::optional<Option> option = optionNamed(split.name);
         const auto& allowed = request_.command->options;
         if (!option || std::find(allowed.begin(), allowed.end(), *option) == allowed.end())

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli_parallel.h"
+
 namespace mien::cli {
 
 // A command line that does not fit the command: reported with a hint, exit code 2.
@@ -57,6 +59,7 @@ struct Request {
     std::optional<Point> probePoint;  // probe's X and Y operands
     std::optional<Size> bounds;
     std::optional<Size> tile;
+    Spread spread;  // -j N, --shard K/N
 };
 
 // Throws UsageError for anything that does not fit the command.

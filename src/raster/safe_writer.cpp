@@ -203,7 +203,7 @@ std::size_t nameLimit(int folder) {
 
 std::string temporaryNameFor(const std::string& name, std::size_t limit) {
     static std::mutex guard;
-    static std::minstd_rand random(std::random_device{}());
+    thread_local std::minstd_rand random(std::random_device{}());  // batches save on several threads
     unsigned value;
     {
         const std::lock_guard<std::mutex> lock(guard);

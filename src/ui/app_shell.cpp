@@ -5,6 +5,7 @@
 
 #include "imaging/paths.h"
 #include "ui/browser.h"
+#include "ui/component_scan.h"
 #include "ui/forms.h"
 #include "ui/hints.h"
 #include "ui/language.h"
@@ -29,6 +30,7 @@ WindowSet::WindowSet() {
     try {
         form1_ = createWindow(Form1);
         form2_ = createWindow(Form2);
+        const SharedComponentScan sharedScan(browserTileSizes());
         form3_ = createWindow(Form3);
         form4_ = createWindow(Form4);
         form5_ = createWindow(Form5);

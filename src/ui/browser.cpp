@@ -1,19 +1,19 @@
 #include "ui/browser.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
+#include <memory>
 
 #include <QApplication>
 #include <QDrag>
 #include <QFont>
 #include <QGroupBox>
+#include <QIconEngine>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "imaging/paths.h"
-#include "imaging/thumbnail.h"
-#include "raster/picture_io.h"
+#include "ui/component_scan.h"
 #include "ui/dispatch.h"
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
@@ -28,31 +28,6 @@ constexpr int kFileNameRole = Qt::UserRole;
 constexpr int kImageIndexRole = Qt::UserRole + 1;
 // Borders and title bar: the window sizes are outer sizes, Qt sizes the client area.
 const QSize kFrameSize(8, 31);
-
-// The part from the last dot, dot included, in upper case; empty without a dot.
-std::string upperExtension(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return {};
-    std::string extension = name.substr(dot);
-    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return extension;
-}
-
-bool isListedExtension(const std::string& extension) {
-    static const std::array<std::string, 4> listed{".BMP", ".JPG", ".JPEG", ".GIF"};
-    return std::find(listed.begin(), listed.end(), extension) != listed.end();
-}
-
-// The current directory's entries in name order.
-std::vector<fs::directory_entry> sortedEntries() {
-    std::vector<fs::directory_entry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(".", error), end; !error && it != end; it.increment(error))
-        entries.push_back(*it);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    return entries;
-}
 
 // Hourglass pointer and a frozen list for the length of a scan, restored however it ends.
 class ScanBracket {
@@ -70,6 +45,35 @@ public:
 
 private:
     QWidget* list_;
+};
+
+// A tile as an icon whose pixmap is made on first use: the hidden browsers never make theirs.
+class TileIconEngine : public QIconEngine {
+public:
+    explicit TileIconEngine(std::shared_ptr<const Bitmap> tile) : tile_(std::move(tile)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    // As a pixmap icon answers, without making the pixmap: the tile, scaled down to fit.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QSize tileSize(tile_->width(), tile_->height());
+        if (tileSize.width() <= size.width() && tileSize.height() <= size.height()) return tileSize;
+        return tileSize.scaled(size, Qt::KeepAspectRatio);
+    }
+    QIconEngine* clone() const override { return new TileIconEngine(tile_); }
+
+private:
+    QIcon& icon() {
+        if (icon_.isNull()) icon_ = QIcon(QPixmap::fromImage(toQImage(*tile_, false)));
+        return icon_;
+    }
+
+    std::shared_ptr<const Bitmap> tile_;
+    QIcon icon_;
 };
 
 }  // namespace
@@ -96,12 +100,12 @@ std::string ComponentList::fileNameOf(const QListWidgetItem& item) {
 int ComponentList::imageIndexOf(const QListWidgetItem& item) { return item.data(kImageIndexRole).toInt(); }
 
 QListWidgetItem* ComponentList::appendComponent(const std::string& fileName, int imageIndex,
-                                                const QImage& tile) {
+                                                std::shared_ptr<const Bitmap> tile) {
     auto* item = new QListWidgetItem(QString::fromStdString(fileName), this);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setData(kFileNameRole, QByteArray::fromStdString(fileName));
     item->setData(kImageIndexRole, imageIndex);
-    item->setIcon(QIcon(QPixmap::fromImage(tile)));
+    item->setIcon(QIcon(new TileIconEngine(std::move(tile))));
     return item;
 }
 
@@ -156,7 +160,7 @@ ComponentBrowser::ComponentBrowser(const BrowserSettings& settings, QWidget* par
 }
 
 const Bitmap& ComponentBrowser::tileOf(const QListWidgetItem& item) const {
-    return ImageList1.at(std::size_t(ComponentList::imageIndexOf(item)));
+    return *ImageList1.at(std::size_t(ComponentList::imageIndexOf(item)));
 }
 
 fs::path ComponentBrowser::componentPath(const QListWidgetItem& item) {
@@ -176,52 +180,57 @@ void ComponentBrowser::FormCreate() {
     if (failure) reportFailure(*failure);
 }
 
+// The tiles come from the scan that start-up shares between the browsers, else from one of
+// this browser's own; either way they are made on the thread pool while the list fills.
 std::optional<QString> ComponentBrowser::scanCurrentDirectory() {
+    std::unique_ptr<ComponentScan> ownScan;
+    ComponentScan* scan = SharedComponentScan::ofCurrentDirectory();
+    if (!scan || !scan->makesTilesOf(settings_.tile)) {
+        ownScan = std::make_unique<ComponentScan>(std::vector<QSize>{settings_.tile});
+        scan = ownScan.get();
+    }
     std::optional<QString> firstFailure;
-    for (const fs::directory_entry& entry : sortedEntries()) {
+    for (std::size_t i = 0; i < scan->entries().size(); ++i) {
         QCoreApplication::processEvents();
-        std::optional<QString> failure = addEntry(entry);
+        if (!scan->entries()[i].listed) continue;
+        std::optional<QString> failure = addEntry(*scan, i);
         if (failure && !firstFailure) firstFailure = std::move(failure);
     }
     return firstFailure;
 }
 
-std::optional<QString> ComponentBrowser::addEntry(const fs::directory_entry& entry) {
-    std::error_code error;
-    if (entry.is_directory(error)) return std::nullopt;
-    const std::string name = entry.path().filename().string();
-    const std::string extension = upperExtension(name);
-    if (!isListedExtension(extension)) return std::nullopt;
-
-    Picture source;
-    std::optional<QString> failure;
-    if (extension == ".BMP") {
-        try {
-            loadPicture(source, name);
-        } catch (const std::exception& loadFailure) {
-            failure = QString::fromUtf8(loadFailure.what());
-        }
-    }
-    ImageList1.push_back(makeThumbnailTile(bitmapView(source), settings_.tile.width(), settings_.tile.height()));
+std::optional<QString> ComponentBrowser::addEntry(const ComponentScan& scan, std::size_t entryIndex) {
+    const ComponentScan::Tiles tiles = scan.tilesOf(entryIndex);
+    ImageList1.push_back(scan.tile(tiles, settings_.tile));
     const int imageIndex = int(ImageList1.size()) - 1;
-    ListView1->appendComponent(name, imageIndex, toQImage(ImageList1.back(), false));
-    return failure;
+    ListView1->appendComponent(scan.entries()[entryIndex].name, imageIndex, ImageList1.back());
+    if (!tiles.failure) return std::nullopt;
+    return QString::fromStdString(*tiles.failure);
 }
 
-TForm3::TForm3(QWidget* parent)
-    : ComponentBrowser({QStringLiteral("Form3"), QRect(171, 149, 732, 423), QRect(8, 16, 649, 361),
-                        QRect(8, 16, 601, 337), QSize(75, 65), true},
-                       parent) {}
+namespace {
 
-TForm4::TForm4(QWidget* parent)
-    : ComponentBrowser({QStringLiteral("Form4"), QRect(216, 153, 696, 480), QRect(32, 24, 545, 393),
-                        QRect(8, 16, 521, 361), QSize(92, 69), false},
-                       parent) {}
+const BrowserSettings kForm3Settings{QStringLiteral("Form3"), QRect(171, 149, 732, 423), QRect(8, 16, 649, 361),
+                                     QRect(8, 16, 601, 337), QSize(75, 65), true};
+const BrowserSettings kForm4Settings{QStringLiteral("Form4"), QRect(216, 153, 696, 480), QRect(32, 24, 545, 393),
+                                     QRect(8, 16, 521, 361), QSize(92, 69), false};
+const BrowserSettings kForm5Settings{QStringLiteral("Form5"), QRect(242, 180, 696, 480), QRect(48, 16, 513, 417),
+                                     QRect(8, 24, 489, 377), QSize(92, 69), false};
 
-TForm5::TForm5(QWidget* parent)
-    : ComponentBrowser({QStringLiteral("Form5"), QRect(242, 180, 696, 480), QRect(48, 16, 513, 417),
-                        QRect(8, 24, 489, 377), QSize(92, 69), false},
-                       parent) {}
+}  // namespace
+
+TForm3::TForm3(QWidget* parent) : ComponentBrowser(kForm3Settings, parent) {}
+
+TForm4::TForm4(QWidget* parent) : ComponentBrowser(kForm4Settings, parent) {}
+
+TForm5::TForm5(QWidget* parent) : ComponentBrowser(kForm5Settings, parent) {}
+
+std::vector<QSize> browserTileSizes() {
+    std::vector<QSize> sizes;
+    for (const BrowserSettings* settings : {&kForm3Settings, &kForm4Settings, &kForm5Settings})
+        if (std::find(sizes.begin(), sizes.end(), settings->tile) == sizes.end()) sizes.push_back(settings->tile);
+    return sizes;
+}
 
 ComponentBrowser* browserOfList(const QObject* list) {
     if (!list) return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ class QMimeData;
 
 namespace mien::ui {
 
+class ComponentScan;
+
 // MIME type of a component dragged from a browser list; the data is the browser's name.
 inline constexpr const char* kComponentMimeType = "application/x-mien-component";
 
@@ -32,7 +35,8 @@ public:
     static std::string fileNameOf(const QListWidgetItem& item);
     static int imageIndexOf(const QListWidgetItem& item);
 
-    QListWidgetItem* appendComponent(const std::string& fileName, int imageIndex, const QImage& tile);
+    // The item's icon shows the tile; its pixmap is made when the list first paints the item.
+    QListWidgetItem* appendComponent(const std::string& fileName, int imageIndex, std::shared_ptr<const Bitmap> tile);
     QListWidgetItem* selectedItem() const;
     // The drag payload for the item: the component MIME type naming this list's browser.
     QMimeData* componentMimeData() const;
@@ -75,12 +79,12 @@ public:
 
     QGroupBox* GroupBox1;
     ComponentList* ListView1;
-    std::vector<Bitmap> ImageList1;
+    std::vector<std::shared_ptr<const Bitmap>> ImageList1;  // the browsers share equal tiles
 
 private:
     // Lists the current directory; returns the message of the first .BMP that failed to load.
     std::optional<QString> scanCurrentDirectory();
-    std::optional<QString> addEntry(const std::filesystem::directory_entry& entry);
+    std::optional<QString> addEntry(const ComponentScan& scan, std::size_t entryIndex);
 
     BrowserSettings settings_;
 };
@@ -102,6 +106,9 @@ class TForm5 : public ComponentBrowser {
 public:
     explicit TForm5(QWidget* parent = nullptr);
 };
+
+// The tile sizes of the three browsers, each once.
+std::vector<QSize> browserTileSizes();
 
 // The browser whose ListView1 is the given object, testing Form3, Form4, Form5 in turn.
 ComponentBrowser* browserOfList(const QObject* list);

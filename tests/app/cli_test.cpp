@@ -23,10 +23,9 @@
 #include "raster/failure.h"
 #include "raster/picture_io.h"
 #include "raster/resample.h"
+#include "cli_run.h"
 #include "test_files.h"
 #include "workbench/workbench.h"
-
-extern char** environ;
 
 namespace mien {
 namespace {
@@ -35,41 +34,6 @@ using testing::Bytes;
 using testing::readBytes;
 using testing::ScratchDir;
 using testing::writeBytes;
-
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readText(const std::string& fileName) {
-    const Bytes bytes = readBytes(fileName);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-CliRun runCli(const ScratchDir& scratch, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {MIEN_CLI_PATH};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    const std::string outFile = scratch.file("cli.stdout"), errFile = scratch.file("cli.stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    CliRun run;
-    if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = readText(outFile);
-    run.err = readText(errFile);
-    return run;
-}
 
 // Gradients in every channel, skin tones, and dark and light areas.
 Bitmap samplePicture(int width = 64, int height = 48) {

@@ -1,0 +1,112 @@
+#include "ui/component_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <exception>
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include "imaging/thumbnail.h"
+#include "raster/picture_io.h"
+
+namespace fs = std::filesystem;
+
+namespace mien::ui {
+
+namespace {
+
+SharedComponentScan* activeSharing = nullptr;
+
+// The part from the last dot, dot included, in upper case; empty without a dot.
+std::string upperExtension(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return {};
+    std::string extension = name.substr(dot);
+    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+bool isListedExtension(const std::string& extension) {
+    static const std::array<std::string, 4> listed{".BMP", ".JPG", ".JPEG", ".GIF"};
+    return std::find(listed.begin(), listed.end(), extension) != listed.end();
+}
+
+// The current directory's entries in name order.
+std::vector<ComponentScan::Entry> listCurrentDirectory() {
+    std::vector<fs::directory_entry> found;
+    std::error_code error;
+    for (fs::directory_iterator it(".", error), end; !error && it != end; it.increment(error)) found.push_back(*it);
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    std::vector<ComponentScan::Entry> entries;
+    for (const fs::directory_entry& entry : found) {
+        std::error_code statError;
+        const std::string name = entry.path().filename().string();
+        entries.push_back({name, !entry.is_directory(statError) && isListedExtension(upperExtension(name))});
+    }
+    return entries;
+}
+
+// A .BMP is read by its bare name, relative to the current directory; the other listed types
+// are never opened and keep an empty source.
+ComponentScan::Tiles makeTiles(const ComponentScan::Entry& entry, const std::vector<QSize>& tileSizes) {
+    ComponentScan::Tiles tiles;
+    if (!entry.listed) return tiles;
+    Picture source;
+    if (upperExtension(entry.name) == ".BMP") {
+        try {
+            loadPicture(source, entry.name);
+        } catch (const std::exception& loadFailure) {
+            tiles.failure = loadFailure.what();
+        }
+    }
+    for (const QSize size : tileSizes)
+        tiles.bySize.push_back(
+            std::make_shared<const Bitmap>(makeThumbnailTile(bitmapView(source), size.width(), size.height())));
+    return tiles;
+}
+
+}  // namespace
+
+ComponentScan::ComponentScan(std::vector<QSize> tileSizes)
+    : tileSizes_(std::move(tileSizes)), entries_(listCurrentDirectory()) {
+    std::error_code error;
+    directory_ = fs::current_path(error);
+    tiles_ = QtConcurrent::mapped(entries_.cbegin(), entries_.cend(),
+                                  [sizes = tileSizes_](const Entry& entry) { return makeTiles(entry, sizes); });
+}
+
+ComponentScan::~ComponentScan() {
+    tiles_.cancel();
+    tiles_.waitForFinished();
+}
+
+bool ComponentScan::makesTilesOf(QSize tileSize) const {
+    return std::find(tileSizes_.begin(), tileSizes_.end(), tileSize) != tileSizes_.end();
+}
+
+ComponentScan::Tiles ComponentScan::tilesOf(std::size_t entryIndex) const { return tiles_.resultAt(int(entryIndex)); }
+
+std::shared_ptr<const Bitmap> ComponentScan::tile(const Tiles& tiles, QSize tileSize) const {
+    const auto size = std::find(tileSizes_.begin(), tileSizes_.end(), tileSize);
+    return tiles.bySize.at(std::size_t(size - tileSizes_.begin()));
+}
+
+SharedComponentScan::SharedComponentScan(std::vector<QSize> tileSizes)
+    : tileSizes_(std::move(tileSizes)), outer_(activeSharing) {
+    activeSharing = this;
+}
+
+SharedComponentScan::~SharedComponentScan() { activeSharing = outer_; }
+
+ComponentScan* SharedComponentScan::ofCurrentDirectory() {
+    if (!activeSharing) return nullptr;
+    std::unique_ptr<ComponentScan>& scan = activeSharing->scan_;
+    std::error_code error;
+    if (!scan || scan->directory() != fs::current_path(error))
+        scan = std::make_unique<ComponentScan>(activeSharing->tileSizes_);
+    return scan.get();
+}
+
+}  // namespace mien::ui

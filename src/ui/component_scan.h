@@ -1,0 +1,69 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QFuture>
+#include <QSize>
+
+#include "raster/bitmap.h"
+
+namespace mien::ui {
+
+// One listing of the current directory in name order, and the browser tiles of its listed files
+// made on the thread pool: each picture is read once and fitted into every tile size asked for.
+class ComponentScan {
+public:
+    struct Entry {
+        std::string name;  // as the directory gives it
+        bool listed;       // a file with one of the browsers' extensions
+    };
+
+    // What one entry gives: a tile per size asked for, and the load failure's message when the
+    // file is a .BMP that could not be read (its tiles are then plain).
+    struct Tiles {
+        std::vector<std::shared_ptr<const Bitmap>> bySize;
+        std::optional<std::string> failure;
+    };
+
+    // Lists the current directory and starts making the tiles.
+    explicit ComponentScan(std::vector<QSize> tileSizes);
+    ~ComponentScan();
+    ComponentScan(const ComponentScan&) = delete;
+    ComponentScan& operator=(const ComponentScan&) = delete;
+
+    const std::filesystem::path& directory() const { return directory_; }
+    const std::vector<Entry>& entries() const { return entries_; }
+    bool makesTilesOf(QSize tileSize) const;
+    // Waits until the entry's tiles are made; a listed entry only.
+    Tiles tilesOf(std::size_t entryIndex) const;
+    std::shared_ptr<const Bitmap> tile(const Tiles& tiles, QSize tileSize) const;
+
+private:
+    std::filesystem::path directory_;
+    std::vector<QSize> tileSizes_;
+    std::vector<Entry> entries_;
+    QFuture<Tiles> tiles_;
+};
+
+// While one lives, the browsers that scan the same directory share one ComponentScan that makes
+// the tiles of every browser size at once: start-up keeps one around creating the browsers.
+class SharedComponentScan {
+public:
+    explicit SharedComponentScan(std::vector<QSize> tileSizes);
+    ~SharedComponentScan();
+    SharedComponentScan(const SharedComponentScan&) = delete;
+    SharedComponentScan& operator=(const SharedComponentScan&) = delete;
+
+    // The shared scan of the current directory (made on first use), or null when none is shared.
+    static ComponentScan* ofCurrentDirectory();
+
+private:
+    std::vector<QSize> tileSizes_;
+    std::unique_ptr<ComponentScan> scan_;
+    SharedComponentScan* outer_;
+};
+
+}  // namespace mien::ui
