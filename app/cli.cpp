@@ -12,8 +12,10 @@
 #include "cli_batch.h"
 #include "cli_commands.h"
 #include "cli_options.h"
+#include "cli_photo.h"
 #include "imaging/paths.h"
 #include "imaging/region_grow.h"
+#include "raster/photo_io.h"
 #include "raster/picture_io.h"
 
 namespace mien::cli {
@@ -30,6 +32,10 @@ constexpr const char* kGeneralHelp =
     "  mien-cli gray photos/*.bmp -o gray\n"
     "A failing input is reported with its name and the others are still processed. A bitmap\n"
     "result is always written as a BMP file, whatever the output's extension.\n"
+    "\n"
+    "Inputs may be BMP, icon and metafile pictures or PNG, JPEG, TIFF, WebP and GIF photos.\n"
+    "--format png writes every picture result as a PNG file (the same pixels) instead of BMP;\n"
+    "with -o DIR the results are then named after their inputs with the extension .png.\n"
     "\n"
     "Exit status: 0 every input done, 1 some input failed, 2 the command line is wrong.\n"
     "Run 'mien-cli COMMAND --help' for a command's arguments and an example.\n";
@@ -91,7 +97,7 @@ PictureMaker pictureMaker(const Request& request, const std::optional<ImagePane>
         return [threshold = *request.threshold](const std::string& input) {
             MainPanes panes;
             Workspace workspace;
-            panes.selection.load(input);
+            loadAnyPicture(panes.selection, input);
             binarizeCommand(panes, threshold, workspace);
             return std::move(panes.binarization.picture);
         };
@@ -110,8 +116,9 @@ std::vector<Job> plannedJobs(const Request& request) {
     std::vector<Job> jobs;
     std::map<std::string, std::string> inputOfOutput;
     for (const std::string& input : request.operands) {
-        const std::string output = (std::filesystem::path(*request.outputDir) /
-                                    std::filesystem::path(input).filename()).string();
+        std::filesystem::path name = std::filesystem::path(input).filename();
+        if (request.format == PhotoFormat::Png) name.replace_extension(".png");
+        const std::string output = (std::filesystem::path(*request.outputDir) / name).string();
         const auto [previous, isNew] = inputOfOutput.emplace(output, input);
         if (!isNew)
             throw UsageError(previous->second + " and " + input + " would both be written to " + output);
@@ -124,7 +131,7 @@ std::vector<Job> plannedJobs(const Request& request) {
 std::optional<ImagePane> ontoPane(const Request& request) {
     if (!request.onto) return std::nullopt;
     MainPanes panes;
-    panes.selection.load(*request.onto);
+    loadAnyPicture(panes.selection, *request.onto);
     return panes.selection;
 }
 
@@ -146,7 +153,7 @@ int runBatch(const Request& request) {
         }
     }
     const bool progress = request.outputDir && isatty(STDERR_FILENO);
-    const int failed = runJobs(jobs, pictureMaker(request, onto), progress);
+    const int failed = runJobs(jobs, pictureMaker(request, onto), progress, request.format.value_or(PhotoFormat::Bmp));
     if (failed > 0 && jobs.size() > 1)
         std::fprintf(stderr, "mien-cli: %d of %zu inputs failed\n", failed, jobs.size());
     return failed > 0 ? kSomeFailed : kAllDone;
@@ -197,6 +204,8 @@ int run(const Request& request) {
     const std::string name(request.command->name);
     if (name == "probe") return runProbe(request);
     if (name == "region-grow") return runRegionGrow(request);
+    if (name == "component-from-box") return runComponentFromBox(request);
+    if (name == "component-from-region") return runComponentFromRegion(request);
     return runBatch(request);
 }
 

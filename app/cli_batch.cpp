@@ -53,9 +53,9 @@ private:
 };
 
 // The failure's message, or nothing when the input went through.
-std::optional<std::string> runJob(const Job& job, const PictureMaker& make) {
+std::optional<std::string> runJob(const Job& job, const PictureMaker& make, PhotoFormat format) {
     try {
-        savePicture(make(job.input), job.output);
+        savePictureAs(make(job.input), job.output, format);
         return std::nullopt;
     } catch (const std::exception& failure) {
         return std::string(failure.what());
@@ -68,12 +68,12 @@ void reportFailure(const std::string& name, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), msg::withClosingPeriod(message).c_str());
 }
 
-int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress) {
+int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, PhotoFormat format) {
     ProgressBar bar(progress, jobs.size());
     int failed = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         bar.show(i, jobs[i].input);
-        if (const std::optional<std::string> failure = runJob(jobs[i], make)) {
+        if (const std::optional<std::string> failure = runJob(jobs[i], make, format)) {
             bar.clear();
             reportFailure(jobs[i].input, *failure);
             ++failed;

@@ -14,6 +14,7 @@
 #include "imaging/working_copy.h"
 #include "raster/convert.h"
 #include "raster/failure.h"
+#include "raster/photo_io.h"
 #include "raster/picture_io.h"
 #include "raster/resample.h"
 
@@ -43,7 +44,7 @@ std::string upperCase(std::string text) {
 }  // namespace
 
 void openPicture(MainPanes& panes, const std::string& fileName) {
-    panes.source.load(fileName);
+    loadAnyPicture(panes.source, fileName);
     panes.source.width = panes.source.picture.width();
     panes.source.height = panes.source.picture.height();
     const Bitmap sourceCopy = bitmapView(panes.source.picture).copy();

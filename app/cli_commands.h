@@ -16,7 +16,7 @@ struct MainPanes {
     ImagePane binarization{8, 17, 240, 320};
 };
 
-// Open: loads the file into the source pane and puts the 240 x 320 working frame into the
+// Open: loads the file (any picture or photo format) into the source pane and puts the 240 x 320 working frame into the
 // selection and result panes.
 void openPicture(MainPanes& panes, const std::string& fileName);
 

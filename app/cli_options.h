@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "raster/photo_io.h"
+
 namespace mien::cli {
 
 // A command line that does not fit the command: reported with a hint, exit code 2.
@@ -16,7 +18,7 @@ public:
     std::string command;  // the command whose help explains the fix, if known
 };
 
-enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile };
+enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile, Box };
 
 struct CommandInfo {
     std::string_view name;
@@ -43,6 +45,12 @@ struct Point {
     int y = 0;
 };
 
+// Two corners of a marked box, in the order they were clicked.
+struct Box {
+    Point first;
+    Point second;
+};
+
 struct Request {
     const CommandInfo* command = nullptr;  // none: the general help
     bool help = false;
@@ -55,6 +63,8 @@ struct Request {
     std::optional<Point> probePoint;  // probe's X and Y operands
     std::optional<Size> bounds;
     std::optional<Size> tile;
+    std::optional<Box> box;
+    std::optional<PhotoFormat> format;  // --format; results are BMP files without it
 };
 
 // Throws UsageError for anything that does not fit the command.

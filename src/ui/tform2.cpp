@@ -11,6 +11,7 @@
 #include "ui/dispatch.h"
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
+#include "ui/photo_menu.h"
 #include "ui_tform2.h"
 
 namespace mien::ui {
@@ -38,6 +39,7 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<::Ui
     Image2->installEventFilter(this);
     Image3->installEventFilter(this);
     connectHandlers();
+    addPhotoMenu(*this);
 }
 
 TForm2::~TForm2() = default;
