@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,16 @@
 
 namespace mien::testing {
 
+// A file of the source tree's assets folder: under $MIEN_SOURCE_DIR when set, else found from
+// the working directory (a test runs inside the build tree) upwards.
 inline std::string assetPath(const std::string& name) {
-    const char* source = std::getenv("MIEN_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/assets/" + name;
+    if (const char* source = std::getenv("MIEN_SOURCE_DIR")) return std::string(source) + "/assets/" + name;
+    for (std::filesystem::path dir = std::filesystem::current_path(); !dir.empty(); dir = dir.parent_path()) {
+        const std::filesystem::path candidate = dir / "assets" / name;
+        if (std::filesystem::exists(candidate)) return candidate.string();
+        if (dir == dir.parent_path()) break;
+    }
+    return "assets/" + name;
 }
 
 // A 120 x 90 piece of the bundled photograph: real detail in every channel.
