@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "cli_batch.h"
-#include "imaging/components.h"
+#include "cli_commands.h"
 #include "raster/photo_io.h"
 
 namespace mien::cli {
@@ -27,25 +27,27 @@ int writeComponent(const Request& request, const std::function<Bitmap()>& make) 
     }
 }
 
-// The picture as Open or Import photo puts it into the source pane.
-Bitmap openedBitmap(const std::string& fileName) {
-    Picture picture;
-    loadAnyPicture(picture, fileName);
-    return std::move(bitmapView(picture));
-}
-
 }  // namespace
 
+// The box's corners go into the edits that the two clicks on the source pane fill.
 int runComponentFromBox(const Request& request) {
     return writeComponent(request, [&] {
+        Workbench bench = openedWorkbench(request.operands[0]);
         const Box& box = *request.box;
-        return cutBox(openedBitmap(request.operands[0]), box.first.x, box.first.y, box.second.x, box.second.y);
+        bench.setEdit(2, std::to_string(box.first.x));
+        bench.setEdit(3, std::to_string(box.first.y));
+        bench.setEdit(4, std::to_string(box.second.x));
+        bench.setEdit(5, std::to_string(box.second.y));
+        return bench.boxComponent();
     });
 }
 
+// REGION stands in for the region-grow result file of the window's data root.
 int runComponentFromRegion(const Request& request) {
     return writeComponent(request, [&] {
-        return cutRegion(openedBitmap(request.operands[0]), readGrowResult(request.operands[1]));
+        Workbench bench(WorkingFiles{{}, {}, request.operands[1]});
+        openInput(bench, request.operands[0]);
+        return bench.regionComponent();
     });
 }
 

@@ -12,11 +12,13 @@
 
 namespace mien::testing {
 
-// A file of the source tree's assets folder: under $MIEN_SOURCE_DIR when set, else found from
-// the working directory (a test runs inside the build tree) upwards.
+// A file of the source tree's assets folder: under $MIEN_SOURCE_DIR when set, else found from the
+// test program's folder (inside the build tree) upwards.
 inline std::string assetPath(const std::string& name) {
     if (const char* source = std::getenv("MIEN_SOURCE_DIR")) return std::string(source) + "/assets/" + name;
-    for (std::filesystem::path dir = std::filesystem::current_path(); !dir.empty(); dir = dir.parent_path()) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    for (std::filesystem::path dir = program.parent_path(); !dir.empty(); dir = dir.parent_path()) {
         const std::filesystem::path candidate = dir / "assets" / name;
         if (std::filesystem::exists(candidate)) return candidate.string();
         if (dir == dir.parent_path()) break;

@@ -14,7 +14,7 @@
 #include "photo_samples.h"
 #include "raster/photo_io.h"
 #include "raster/picture_io.h"
-#include "raster/test_files.h"
+#include "test_files.h"
 
 extern char** environ;
 

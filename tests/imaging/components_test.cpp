@@ -8,7 +8,7 @@
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
-#include "raster/test_files.h"
+#include "test_files.h"
 
 namespace mien {
 namespace {
