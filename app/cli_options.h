@@ -54,6 +54,7 @@ struct Box {
 struct Request {
     const CommandInfo* command = nullptr;  // none: the general help
     bool help = false;
+    bool inPlace = false;  // an output may be one of the inputs
     std::vector<std::string> operands;
     std::optional<std::string> outputDir;
     std::optional<std::string> onto;

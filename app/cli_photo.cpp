@@ -19,7 +19,7 @@ int writeComponent(const Request& request, const std::function<Bitmap()>& make) 
     try {
         Picture component;
         component.set(make());
-        savePictureAs(component, request.operands.back(), request.format.value_or(PhotoFormat::Bmp));
+        writeResult(component, request.operands.back(), request.format.value_or(PhotoFormat::Bmp));
         return kDone;
     } catch (const std::exception& failure) {
         reportFailure(request.operands[0], failure.what());

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "raster/failure.h"
+#include "raster/safe_writer.h"
 
 namespace mien {
 
@@ -215,9 +216,14 @@ std::vector<std::uint8_t> encodePhoto(const Bitmap& bitmap, PhotoFormat format,
 
 void savePictureAs(const Picture& picture, const std::string& fileName, PhotoFormat format) {
     if (format == PhotoFormat::Bmp || picture.isEmpty()) return savePicture(picture, fileName);
+    writeFileAtomic(fileName, pictureBytesAs(picture, format));
+}
+
+std::vector<std::uint8_t> pictureBytesAs(const Picture& picture, PhotoFormat format) {
+    if (format == PhotoFormat::Bmp || picture.isEmpty()) return pictureFileBytes(picture);
     const Bitmap* bitmap = picture.bitmap();
     if (!bitmap) throw Failure("Only a bitmap can be written in another format than its own");
-    writeFileAtomic(fileName, encodePhoto(*bitmap, format));
+    return encodePhoto(*bitmap, format);
 }
 
 void savePhoto(const Bitmap& bitmap, const std::string& fileName, std::optional<TColor> transparentColor,

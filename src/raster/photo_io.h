@@ -55,6 +55,8 @@ std::vector<std::uint8_t> encodePhoto(const Bitmap& bitmap, PhotoFormat format,
 // savePicture writes it, any other format from the picture's bitmap. An empty picture writes
 // nothing; an icon or metafile has no bitmap to write in another format.
 void savePictureAs(const Picture& picture, const std::string& fileName, PhotoFormat format);
+// The bytes savePictureAs writes; none for an empty picture.
+std::vector<std::uint8_t> pictureBytesAs(const Picture& picture, PhotoFormat format);
 
 void savePhoto(const Bitmap& bitmap, const std::string& fileName,
                std::optional<TColor> transparentColor = std::nullopt,

@@ -108,7 +108,9 @@ TEST(CliPhoto, WrongUseOfFormatIsAUsageError) {
         {"component-from-box", "a.jpg", "c.bmp", "--box", "1,2,3"},
         {"component-from-box", "a.jpg", "c.bmp", "--box", "1,2,x,4"},
         {"component-from-region", "f.bmp", "c.bmp"},
+        {"component-from-box", dir.file("a.jpg"), dir.file("a.jpg"), "--box", "1,2,3,4"},  // would replace its input
     };
+    testing::writeBytes(dir.file("a.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
     for (const auto& line : lines) {
         SCOPED_TRACE(line[0] + " " + line.back());
         EXPECT_EQ(mienCli(dir, line).exitCode, 2);
