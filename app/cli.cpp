@@ -18,9 +18,11 @@
 #include "cli_options.h"
 #include "cli_replay.h"
 #include "cli_parallel.h"
+#include "cli_photo.h"
 #include "imaging/paths.h"
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
+#include "raster/photo_io.h"
 #include "raster/picture_io.h"
 
 namespace mien::cli {
@@ -41,6 +43,10 @@ constexpr const char* kGeneralHelp =
     "another name or through a link) is refused unless --in-place is given.\n"
     "Batches run on every core: -j N uses N threads (the results and messages are those of\n"
     "-j 1), and --shard K/N takes inputs K, K+N, K+2N, ... only, for job arrays and machines.\n"
+    "\n"
+    "Inputs may be BMP, icon and metafile pictures or PNG, JPEG, TIFF, WebP and GIF photos.\n"
+    "--format png writes every picture result as a PNG file (the same pixels) instead of BMP;\n"
+    "with -o DIR the results are then named after their inputs with the extension .png.\n"
     "\n"
     "Exit status: 0 every input done, 1 some input failed, 2 the command line is wrong.\n"
     "Run 'mien-cli COMMAND --help' for a command's arguments and an example.\n";
@@ -96,7 +102,7 @@ PictureMaker pictureMaker(const Request& request, const std::optional<ImagePane>
     if (name == "binarize")
         return [threshold = *request.threshold](const std::string& input) {
             Workbench bench;
-            bench.state().selection.load(input);
+            loadAnyPicture(bench.state().selection, input);
             bench.threshold(threshold);
             return std::move(bench.state().binarization.picture);
         };
@@ -115,8 +121,9 @@ std::vector<Job> jobsOf(const Request& request) {
     std::vector<Job> jobs;
     std::map<std::string, std::string> inputOfOutput;
     for (const std::string& input : request.operands) {
-        const std::string output = (std::filesystem::path(*request.outputDir) /
-                                    std::filesystem::path(input).filename()).string();
+        std::filesystem::path name = std::filesystem::path(input).filename();
+        if (request.format == PhotoFormat::Png) name.replace_extension(".png");
+        const std::string output = (std::filesystem::path(*request.outputDir) / name).string();
         const auto [previous, isNew] = inputOfOutput.emplace(output, input);
         if (!isNew)
             throw UsageError(previous->second + " and " + input + " would both be written to " + output);
@@ -177,7 +184,7 @@ std::vector<Job> plannedJobs(const Request& request) {
 std::optional<ImagePane> ontoPane(const Request& request) {
     if (!request.onto) return std::nullopt;
     ImagePane selection = WorkbenchState().selection;
-    selection.load(*request.onto);
+    loadAnyPicture(selection, *request.onto);
     return selection;
 }
 
@@ -199,7 +206,8 @@ int runBatch(const Request& request) {
         }
     }
     const bool progress = request.outputDir && isatty(STDERR_FILENO);
-    const int failed = runJobs(jobs, pictureMaker(request, onto), progress, workerCount(request.spread, jobs.size()));
+    const int failed = runJobs(jobs, pictureMaker(request, onto), progress,
+                               workerCount(request.spread, jobs.size()), request.format.value_or(PhotoFormat::Bmp));
     if (failed > 0 && jobs.size() > 1)
         std::fprintf(stderr, "mien-cli: %d of %zu inputs failed\n", failed, jobs.size());
     return failed > 0 ? kSomeFailed : kAllDone;
@@ -288,6 +296,11 @@ int run(const Request& request) {
     const std::string name(request.command->name);
     if (name == "probe") return runProbe(request);
     if (name == "region-grow") return runRegionGrow(request);
+    if (name == "component-from-box" || name == "component-from-region") {
+        const std::vector<std::string> inputs(request.operands.begin(), request.operands.end() - 1);
+        checkOutputs(request, inputs, {request.operands.back()});
+        return name == "component-from-box" ? runComponentFromBox(request) : runComponentFromRegion(request);
+    }
     return runBatch(request);
 }
 

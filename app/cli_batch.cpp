@@ -53,18 +53,10 @@ private:
     bool drawn_ = false;
 };
 
-// Writes one input's result: to standard output for the output "-", else through the safe writer.
-void writeResult(const Job& job, const Picture& picture) {
-    if (job.output == kStandardOutput)
-        writeStandardOutput(pictureFileBytes(picture));
-    else
-        savePicture(picture, job.output);
-}
-
 // The failure's message, or nothing when the input went through.
-std::optional<std::string> runJob(const Job& job, const PictureMaker& make) {
+std::optional<std::string> runJob(const Job& job, const PictureMaker& make, PhotoFormat format) {
     try {
-        writeResult(job, make(job.input));
+        writeResult(make(job.input), job.output, format);
         return std::nullopt;
     } catch (const std::exception& failure) {
         return messageOf(failure);
@@ -126,6 +118,13 @@ void writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
         throw Failure(msg::cannotCreate(kStandardOutput));
 }
 
+void writeResult(const Picture& picture, const std::string& output, PhotoFormat format) {
+    if (output == kStandardOutput)
+        writeStandardOutput(pictureBytesAs(picture, format));
+    else
+        savePictureAs(picture, output, format);
+}
+
 int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress) {
     ProgressBar bar(progress, inputs.size());
     int failed = 0;
@@ -143,7 +142,8 @@ int runEach(const std::vector<std::string>& inputs, const std::function<void(std
     return failed;
 }
 
-int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers) {
+int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,
+            PhotoFormat format) {
     ProgressBar bar(progress, jobs.size());
     bar.show(0, "");
     int failed = 0;
@@ -155,7 +155,7 @@ int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progres
             reportFailure(jobs[index].input, *failure);
             ++failed;
         }};
-    runInParallel(jobs.size(), workers, [&](std::size_t index) { return runJob(jobs[index], make); }, report);
+    runInParallel(jobs.size(), workers, [&](std::size_t index) { return runJob(jobs[index], make, format); }, report);
     bar.show(jobs.size(), "");
     return failed;
 }

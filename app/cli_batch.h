@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/photo_io.h"
 #include "raster/picture.h"
 
 namespace mien::cli {
@@ -34,11 +35,15 @@ void writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 // error. Returns the number of inputs that failed.
 int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress);
 
-// Runs the jobs on `workers` threads, each making and writing one input's picture at a time
-// (a bitmap always as a BMP file) and freeing it before taking the next input. A failing input
-// is reported with its name, in input order, and the others still run. With `progress`, a
-// progress bar counting the finished inputs is drawn on standard error.
+// Runs the jobs on `workers` threads, each making and writing one input's picture at a time (in
+// the format: a bitmap as a BMP file unless PNG is asked for) and freeing it before taking the
+// next input. A failing input is reported with its name, in input order, and the others still
+// run. With `progress`, a progress bar counting the finished inputs is drawn on standard error.
 // Returns the number of inputs that failed.
-int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers);
+int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,
+            PhotoFormat format);
+
+// Writes one result in the format, to standard output for the output "-".
+void writeResult(const Picture& picture, const std::string& output, PhotoFormat format);
 
 }  // namespace mien::cli

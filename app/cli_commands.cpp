@@ -6,6 +6,7 @@
 
 #include "imaging/thumbnail.h"
 #include "raster/failure.h"
+#include "raster/photo_io.h"
 #include "raster/picture_io.h"
 
 namespace mien::cli {
@@ -27,9 +28,14 @@ std::string upperCase(std::string text) {
 
 }  // namespace
 
+void openInput(Workbench& bench, const std::string& input) {
+    if (const Notice notice = isPhotoFileName(input) ? bench.importPhoto(input) : bench.open(input))
+        throw Failure(*notice);
+}
+
 Workbench openedWorkbench(const std::string& input) {
     Workbench bench;
-    if (const Notice notice = bench.open(input)) throw Failure(*notice);
+    openInput(bench, input);
     return bench;
 }
 

@@ -6,8 +6,11 @@
 
 namespace mien::cli {
 
-// The window's Open of the input in a fresh workbench; a plain message that the window would
-// show ends the command as a failure.
+// The window's Open of the input in the workbench, or its Import photo when the input's name is a
+// photo's (png, jpg, jpeg, tif, tiff, webp, gif); a plain message that the window would show ends
+// the command as a failure.
+void openInput(Workbench& bench, const std::string& input);
+// The same in a fresh workbench.
 Workbench openedWorkbench(const std::string& input);
 
 // The probe read-out, one label per line: "Red=..", "Green=..", .., "(X,Y)=(x,y)".

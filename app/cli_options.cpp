@@ -88,6 +88,17 @@ const std::vector<CommandInfo> kCommands = {
      "  --photo FILE...  the photos (several after one --photo, or --photo again)\n"
      "  -j N             photos run at a time (accepted; they run one after another for now)\n",
      "mien-cli replay eyes.json -o results --photo portraits/*.bmp", false, 1, {}, {}},
+    {"component-from-box", "PHOTO OUT --box L,T,R,B", "a component cut from a picture by a marked box",
+     "Cuts the box with corners (L, T) and (R, B), as the two clicks on the source pane mark it\n"
+     "(right and bottom edges excluded), from PHOTO as opened, and writes it as a component.\n"
+     "  --box L,T,R,B   the first and the second click\n",
+     "mien-cli component-from-box portrait.jpg eye.bmp --box 60,90,120,130", false, 2, {Option::Box},
+     {Option::Box}},
+    {"component-from-region", "FRAME REGION OUT", "a component cut from the frame by a grown region",
+     "Cuts the pixels of FRAME (a 240 x 320 working frame, as frame writes it) inside the region of\n"
+     "REGION (a region-grow result) to the region's bounding box, every pixel outside the region\n"
+     "white, with a one-pixel white border, and writes it as a component.\n",
+     "mien-cli component-from-region frame.bmp region.bmp mouth.bmp", false, 3, {}, {}},
 };
 
 struct OptionName {
@@ -98,6 +109,7 @@ struct OptionName {
 constexpr OptionName kOptionNames[] = {
     {Option::Onto, "--onto"},     {Option::Threshold, "--threshold"}, {Option::Seed, "--seed"},
     {Option::Bounds, "--bounds"}, {Option::Template, "--template"},   {Option::Tile, "--tile"},
+    {Option::Box, "--box"},
 };
 
 std::string_view nameOf(Option option) {
@@ -154,6 +166,22 @@ Point parseSeed(const std::string& text) {
             platformInteger(text.substr(comma + 1), "--seed")};
 }
 
+Box parseBox(const std::string& text) {
+    std::vector<int> values;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        values.push_back(platformInteger(text.substr(start, comma - start), "--box"));
+    values.push_back(platformInteger(text.substr(start), "--box"));
+    if (values.size() != 4) throw UsageError("--box needs L,T,R,B, as in 60,90,120,130");
+    return {{values[0], values[1]}, {values[2], values[3]}};
+}
+
+PhotoFormat parseFormat(const std::string& text) {
+    if (text == "bmp") return PhotoFormat::Bmp;
+    if (text == "png") return PhotoFormat::Png;
+    throw UsageError("--format is png or bmp");
+}
+
 int parseThreshold(const std::string& text) {
     const int threshold = decimal(text, "--threshold");
     if (threshold < 0 || threshold > 255) throw UsageError("--threshold must lie in 0 ... 255");
@@ -176,6 +204,7 @@ void setOption(Request& request, Option option, const std::string& value) {
         case Option::Bounds: request.bounds = parseSize(value, "--bounds", 0); break;
         case Option::Template: request.templateFile = value; break;
         case Option::Tile: request.tile = parseTile(value); break;
+        case Option::Box: request.box = parseBox(value); break;
     }
 }
 
@@ -187,6 +216,7 @@ bool isSet(const Request& request, Option option) {
         case Option::Bounds: return request.bounds.has_value();
         case Option::Template: return request.templateFile.has_value();
         case Option::Tile: return request.tile.has_value();
+        case Option::Box: return request.box.has_value();
     }
     return false;
 }
@@ -248,6 +278,11 @@ private:
         if (request_.command->batch &&
             readSpreadOption(split.name, [&] { return valueFor(split.name, split.value); }, request_.spread))
             return;
+        if (split.name == "--format") {
+            if (request_.format) throw UsageError("--format given twice");
+            request_.format = parseFormat(valueFor("--format", split.value));
+            return;
+        }
         const std::optional<Option> option = optionNamed(split.name);
         const auto& allowed = request_.command->options;
         if (!option || std::find(allowed.begin(), allowed.end(), *option) == allowed.end())
@@ -269,6 +304,9 @@ void checkOperands(const Request& request) {
         throw UsageError(std::string(command.name) + " takes " + std::string(command.operands) +
                          (command.batch ? " (or several inputs and -o DIR)" : ""));
     }
+    if (request.format && command.name == "probe") throw UsageError("probe writes no picture; --format is for the others");
+    if (request.format == PhotoFormat::Png && command.name == "region-grow")
+        throw UsageError("region-grow writes the 8-bit result file with its template's header; it stays a BMP");
     for (Option option : command.required)
         if (!isSet(request, option))
             throw UsageError(std::string(command.name) + " needs " + std::string(nameOf(option)));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli_parallel.h"
+#include "raster/photo_io.h"
 
 namespace mien::cli {
 
@@ -18,7 +19,7 @@ public:
     std::string command;  // the command whose help explains the fix, if known
 };
 
-enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile };
+enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile, Box };
 
 struct CommandInfo {
     std::string_view name;
@@ -46,6 +47,12 @@ struct Point {
     int y = 0;
 };
 
+// Two corners of a marked box, in the order they were clicked.
+struct Box {
+    Point first;
+    Point second;
+};
+
 struct Request {
     const CommandInfo* command = nullptr;  // none: the general help
     bool help = false;
@@ -60,6 +67,8 @@ struct Request {
     std::optional<Size> bounds;
     std::optional<Size> tile;
     Spread spread;  // -j N, --shard K/N
+    std::optional<Box> box;
+    std::optional<PhotoFormat> format;  // --format; results are BMP files without it
 };
 
 // Throws UsageError for anything that does not fit the command.

@@ -14,6 +14,7 @@
 #include "ui/edit_menu.h"
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
+#include "ui/photo_menu.h"
 #include "ui/tform2.h"
 #include "ui_tform1.h"
 #include "workbench/recipe.h"
@@ -52,6 +53,7 @@ TForm1::TForm1(QWidget* parent)
     ui_->Image1->installEventFilter(this);
     bindEvents();
     menus_ = addUndoAndRecipeMenus(*this);
+    addPhotoMenu(*this);
     showWorkbench();
 }
 

@@ -74,6 +74,8 @@ public:
     Workbench& workbench() { return bench_; }
     // Undo, redo and the recorded recipe of the window's commands.
     Session& session() { return session_; }
+    // Runs a workbench command and shows the workbench, also when the command fails.
+    void run(const std::function<void()>& command);
 
 signals:
     // The main window was closed: the program ends.
@@ -85,8 +87,6 @@ protected:
 
 private:
     void bindEvents();
-    // Runs a workbench command and shows the workbench, also when the command fails.
-    void run(const std::function<void()>& command);
     void showWorkbench();
     void showProbe(const ProbeReadout& readout);
     void showLandmarkLines();

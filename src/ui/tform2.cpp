@@ -12,6 +12,7 @@
 #include "ui/dispatch.h"
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
+#include "ui/photo_menu.h"
 #include "ui_tform2.h"
 
 namespace mien::ui {
@@ -42,6 +43,7 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<::Ui
     Image3->installEventFilter(this);
     connectHandlers();
     undo_ = new ComposeUndo(*this, Image2->pane(), Image3->pane());
+    addPhotoMenu(*this);
 }
 
 TForm2::~TForm2() = default;

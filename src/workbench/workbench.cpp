@@ -12,6 +12,7 @@
 #include "imaging/working_copy.h"
 #include "raster/convert.h"
 #include "raster/failure.h"
+#include "raster/photo_io.h"
 #include "raster/picture_io.h"
 #include "raster/resample.h"
 
@@ -57,10 +58,16 @@ void Workbench::setEdit(int number, const std::string& text) { editText(number) 
 
 // ---- File commands ----
 
-Notice Workbench::open(const std::string& fileName) {
+Notice Workbench::open(const std::string& fileName) { return openAs(fileName, false); }
+
+Notice Workbench::importPhoto(const std::string& fileName) { return openAs(fileName, true); }
+
+Notice Workbench::openAs(const std::string& fileName, bool photo) {
     state_.openFileName = fileName;
+    state_.openedAsPhoto = photo;
     ImagePane& source = state_.source;
-    source.load(fileName);
+    readOpened(source.picture);
+    source.pictureChanged();
     source.width = source.picture.width();
     source.height = source.picture.height();
     const Bitmap sourceCopy = bitmapView(source.picture).copy();
@@ -83,7 +90,17 @@ Notice Workbench::putFrame(const Bitmap& sourceCopy) {
     return std::nullopt;
 }
 
-void Workbench::recall() { state_.source.load(state_.openFileName); }
+void Workbench::readOpened(Picture& picture) const {
+    if (state_.openedAsPhoto)
+        picture.set(loadPhoto(state_.openFileName));
+    else
+        loadPicture(picture, state_.openFileName);
+}
+
+void Workbench::recall() {
+    readOpened(state_.source.picture);
+    state_.source.pictureChanged();
+}
 
 void Workbench::save(const std::string& fileName) {
     state_.saveFileName = fileName;

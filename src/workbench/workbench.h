@@ -52,6 +52,7 @@ struct WorkbenchState {
     std::string openFileName;           // the name confirmed last in the open dialog
     std::string saveFileName;           // the name confirmed last in Save's dialog
     std::string saveResultFileName;     // the name confirmed last in Save selection range's dialog
+    bool openedAsPhoto = false;         // that name came from Import photo: Recall reads a photo
 };
 
 // A plain message a command leaves for the user: the window shows it in the plain message
@@ -78,7 +79,7 @@ public:
     // leaves: the frame of an empty picture of the source pane's size.
     Notice open(const std::string& fileName);
     Notice openCancelled();
-    void recall();  // reloads the name confirmed last in the open dialog
+    void recall();  // reloads the name confirmed last in the open dialog, as it was read
     void save(const std::string& fileName);        // the binarization pane
     void saveResult(const std::string& fileName);  // the result pane
 
@@ -100,10 +101,22 @@ public:
     void clearLandmarks();
     void regionGrow();
 
+    // Photo menu. importPhoto() reads a photograph (PNG, JPEG, TIFF, WebP, GIF or BMP, by its
+    // content) into the source pane and goes on as open() does.
+    Notice importPhoto(const std::string& fileName);
+    // The box marked on the source pane, cut from the picture as opened (read again, so nothing
+    // drawn on the pane since is in it).
+    Bitmap boxComponent() const;
+    // The last region-grow result's region, cut from the working frame of the picture as opened.
+    Bitmap regionComponent() const;
+
 private:
     struct Box {
         int left, top, right, bottom;
     };
+    Notice openAs(const std::string& fileName, bool photo);
+    // Reads the file that Open or Import photo named last, the way that command read it.
+    void readOpened(Picture& picture) const;
     Notice putFrame(const Bitmap& sourceCopy);
     void markBoxCorner(int x, int y);
     void addLandmark(int x, int y);

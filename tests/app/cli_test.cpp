@@ -307,7 +307,7 @@ TEST_F(CliTest, BatchWritesEveryGoodInputAndNamesTheBrokenOne) {
 
 TEST_F(CliTest, FailuresAreReportedAsTheErrorBoxWordsThem) {
     const std::string missing = scratch.file("missing.bmp");
-    const std::string unknown = scratch.file("photo.JPG");
+    const std::string unknown = scratch.file("photo.TXT");
     writeBytes(unknown, Bytes{1});
     struct Case {
         std::vector<std::string> arguments;
@@ -316,7 +316,7 @@ TEST_F(CliTest, FailuresAreReportedAsTheErrorBoxWordsThem) {
     const Case cases[] = {
         {{"gray", missing, scratch.file("out.bmp")}, missing + ": Cannot open file " + missing + ".\n"},
         // No "." after a closing parenthesis.
-        {{"frame", unknown, scratch.file("out.bmp")}, unknown + ": Unknown picture file extension (.JPG)\n"},
+        {{"frame", unknown, scratch.file("out.bmp")}, unknown + ": Unknown picture file extension (.TXT)\n"},
         {{"probe", missing, "1", "1"}, missing + ": Cannot open file " + missing + ".\n"},
     };
     for (const Case& c : cases) {

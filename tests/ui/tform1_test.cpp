@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, TheMenuBarHoldsTheMenusAndItemsInOrder) {
         for (QAction* item : menuAction->menu()->actions()) items << item->objectName() + ' ' + item->text();
         menus << menuAction->menu()->objectName() + ' ' + menuAction->text() + ": " + items.join(", ");
     }
-    EXPECT_EQ(menus, expected);
+    // The five menus come first; menus that other features add follow them.
+    EXPECT_EQ(menus.mid(0, expected.size()), expected);
     EXPECT_EQ(form_->windowTitle(), "Image Processing In Experimental ");
 }
 

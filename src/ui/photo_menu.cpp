@@ -1,0 +1,140 @@
+#include "ui/photo_menu.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cctype>
+#include <filesystem>
+
+#include "imaging/components.h"
+#include "imaging/paths.h"
+#include "raster/failure.h"
+#include "raster/photo_io.h"
+#include "ui/browser.h"
+#include "ui/dialogs.h"
+#include "ui/dispatch.h"
+#include "ui/forms.h"
+#include "ui/pane_widget.h"
+#include "ui/photo_dialogs.h"
+#include "ui/tform1.h"
+#include "ui/tform2.h"
+
+namespace mien::ui {
+
+namespace {
+
+template <class Handler>
+QAction* addCommand(QMenu& menu, const char* objectName, const QString& caption, Handler handler) {
+    QAction* action = menu.addAction(caption);
+    action->setObjectName(QString::fromLatin1(objectName));
+    QObject::connect(action, &QAction::triggered, &menu, [handler] { dispatch(handler); });
+    return action;
+}
+
+struct PaneChoice {
+    const char* caption;
+    PaneId pane;
+};
+
+constexpr PaneChoice kExportablePanes[] = {
+    {"Source pane", PaneId::Source},
+    {"Selection pane", PaneId::Selection},
+    {"Result pane", PaneId::Result},
+    {"Binarization pane", PaneId::Binarization},
+};
+
+void importPhoto(TForm1& window) {
+    const std::optional<std::string> fileName = photoDialogs().openPhoto(&window);
+    if (!fileName) return;
+    window.run([&] {
+        if (const Notice notice = window.workbench().importPhoto(*fileName)) messageDialog().showMessage(*notice);
+    });
+}
+
+void exportPanePicture(TForm1& window) {
+    QStringList captions;
+    for (const PaneChoice& choice : kExportablePanes) captions << QString::fromLatin1(choice.caption);
+    const std::optional<int> chosen = photoDialogs().choose(&window, QStringLiteral("Export which picture?"), captions);
+    if (!chosen || *chosen < 0 || *chosen >= captions.size()) return;
+    const PaneChoice& choice = kExportablePanes[*chosen];
+    const Bitmap* bitmap = window.workbench().pane(choice.pane).picture.bitmap();
+    if (!bitmap || bitmap->empty()) {
+        std::string pane = choice.caption;
+        pane[0] = char(std::tolower(static_cast<unsigned char>(pane[0])));
+        throw Failure("The " + pane + " holds no picture to export: open or import one first");
+    }
+    if (const std::optional<std::string> fileName = photoDialogs().exportPicture(&window)) savePhoto(*bitmap, *fileName);
+}
+
+// The picture's own name as a component when that is free, else the next free feature name.
+std::string suggestedName(const std::string& suggestion) {
+    std::error_code error;
+    if (!suggestion.empty() && !std::filesystem::exists(ComponentDir() / suggestion, error)) return suggestion;
+    return freeComponentName(ComponentDir());
+}
+
+// Every browser lists the folder again; the first one selects the new component, ready to drag.
+void showNewComponent(const std::string& fileName) {
+    for (ComponentBrowser* browser : std::initializer_list<ComponentBrowser*>{Form3, Form4, Form5}) {
+        if (!browser) continue;
+        browser->FormCreate();
+        const QList<QListWidgetItem*> items =
+            browser->ListView1->findItems(QString::fromStdString(fileName), Qt::MatchExactly);
+        if (!items.isEmpty()) browser->ListView1->setCurrentItem(items.front());
+    }
+}
+
+void importComponent(TForm1& window) {
+    const std::optional<std::string> fileName = photoDialogs().openPhoto(&window);
+    if (!fileName) return;
+    const Bitmap component = loadPhoto(*fileName);
+    saveNewComponent(&window, component, std::filesystem::path(*fileName).stem().string() + ".bmp");
+}
+
+}  // namespace
+
+void addPhotoMenu(TForm1& window) {
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Photo"));
+    menu->setObjectName(QStringLiteral("Photo1"));
+    QAction* import = addCommand(*menu, "ImportPhoto1", QStringLiteral("Import photo..."), [&window] { importPhoto(window); });
+    import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    addCommand(*menu, "ExportPicture1", QStringLiteral("Export picture..."), [&window] { exportPanePicture(window); });
+    addCommand(*menu, "ComponentFromBox1", QStringLiteral("Make component from box"),
+               [&window] { saveNewComponent(&window, window.workbench().boxComponent()); });
+    addCommand(*menu, "ComponentFromRegion1", QStringLiteral("Make component from region"),
+               [&window] { saveNewComponent(&window, window.workbench().regionComponent()); });
+    addCommand(*menu, "ImportComponent1", QStringLiteral("Import component..."), [&window] { importComponent(window); });
+}
+
+void saveNewComponent(QWidget* parent, const Bitmap& component, const std::string& suggestion) {
+    const std::optional<std::string> typed = photoDialogs().componentName(parent, suggestedName(suggestion));
+    if (!typed) return;
+    const std::string fileName = componentFileName(*typed);
+    std::error_code error;
+    if (std::filesystem::exists(ComponentDir() / fileName, error) && !photoDialogs().confirmReplace(parent, fileName))
+        return;
+    saveComponent(component, ComponentDir(), fileName);
+    showNewComponent(fileName);
+}
+
+void addPhotoMenu(TForm2& window) {
+    QMenu* menu = window.MainMenu1->addMenu(QStringLiteral("Photo"));
+    menu->setObjectName(QStringLiteral("Photo1"));
+    addCommand(*menu, "ExportPicture1", QStringLiteral("Export picture..."), [&window] { exportCanvas(window, false); });
+    addCommand(*menu, "ExportTransparent1", QStringLiteral("Export picture with transparent background..."),
+               [&window] { exportCanvas(window, true); });
+}
+
+void exportCanvas(TForm2& window, bool transparentBackground) {
+    const std::optional<std::string> fileName = photoDialogs().exportPicture(&window);
+    if (!fileName) return;
+    const Bitmap* canvas = window.Image2->pane().picture.bitmap();
+    if (!canvas) return;  // the canvas is made when the window is created
+    std::optional<TColor> background;
+    if (transparentBackground) background = canvas->transparentColor();
+    savePhoto(*canvas, *fileName, background);
+}
+
+}  // namespace mien::ui

@@ -1,0 +1,189 @@
+// mien-cli with photographs: inputs in the common formats, PNG results, and components cut by a
+// box or a grown region.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imaging/components.h"
+#include "photo_samples.h"
+#include "raster/photo_io.h"
+#include "raster/picture_io.h"
+#include "test_files.h"
+
+extern char** environ;
+
+namespace mien {
+namespace {
+
+using testing::Bytes;
+using testing::ScratchDir;
+
+struct CliRun {
+    int exitCode = -1;
+    std::string err;
+};
+
+CliRun mienCli(const ScratchDir& scratch, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), MIEN_CLI_PATH);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const std::string errFile = scratch.file("cli.stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    CliRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const Bytes err = testing::readBytes(errFile);
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+struct PhotoFile {
+    const char* name;
+    Bytes bytes;
+};
+
+// The same portrait in each format the program reads.
+std::vector<PhotoFile> portraitFiles() {
+    const Bitmap piece = testing::photoPiece();
+    return {{"portrait.jpg", encodePhoto(piece, PhotoFormat::Jpeg)},
+            {"portrait.png", encodePhoto(piece, PhotoFormat::Png)},
+            {"portrait.tif", encodePhoto(piece, PhotoFormat::Tiff)},
+            {"portrait.webp", encodePhoto(piece, PhotoFormat::Webp)},
+            {"portrait.gif", testing::gifOf(testing::palettedPhotoPiece())}};
+}
+
+TEST(CliPhoto, EveryFormatGivesTheFrameOfTheSamePixelsAsBmp) {
+    ScratchDir dir;
+    for (const PhotoFile& photo : portraitFiles()) {
+        SCOPED_TRACE(photo.name);
+        testing::writeBytes(dir.file(photo.name), photo.bytes);
+        testing::writeBytes(dir.file("same.bmp"), encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
+        ASSERT_EQ(mienCli(dir, {"frame", dir.file(photo.name), dir.file("photo-frame.bmp")}).exitCode, 0);
+        ASSERT_EQ(mienCli(dir, {"frame", dir.file("same.bmp"), dir.file("bmp-frame.bmp")}).exitCode, 0);
+        EXPECT_EQ(testing::readBytes(dir.file("photo-frame.bmp")), testing::readBytes(dir.file("bmp-frame.bmp")));
+    }
+}
+
+TEST(CliPhoto, PngResultsHoldTheBmpResultsPixels) {
+    ScratchDir dir;
+    testing::writeBytes(dir.file("a.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
+    for (const char* command : {"frame", "gray", "sobel"}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(mienCli(dir, {command, dir.file("a.jpg"), dir.file("out.bmp")}).exitCode, 0);
+        ASSERT_EQ(mienCli(dir, {command, dir.file("a.jpg"), dir.file("out.png"), "--format", "png"}).exitCode, 0);
+        const Bytes png = testing::readBytes(dir.file("out.png"));
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png[1], 'P');
+        EXPECT_EQ(encodeBmp24(decodePhoto(png.data(), png.size())), testing::readBytes(dir.file("out.bmp")));
+    }
+    // In a batch the results are named after their inputs, with the extension .png.
+    ASSERT_EQ(mienCli(dir, {"gray", dir.file("a.jpg"), "-o", dir.file("gray"), "--format=png"}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("gray/a.png")));
+    ASSERT_EQ(mienCli(dir, {"gray", dir.file("a.jpg"), "-o", dir.file("grey"), "--format=bmp"}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("grey/a.jpg")));
+}
+
+TEST(CliPhoto, WrongUseOfFormatIsAUsageError) {
+    ScratchDir dir;
+    const std::vector<std::vector<std::string>> lines = {
+        {"gray", "a.jpg", "b.gif", "--format", "gif"},
+        {"gray", "a.jpg", "b.png", "--format", "png", "--format", "png"},
+        {"probe", "a.jpg", "1", "2", "--format", "png"},
+        {"region-grow", "m.bmp", "r.png", "--seed", "1,2", "--format", "png"},
+        {"component-from-box", "a.jpg", "c.bmp"},
+        {"component-from-box", "a.jpg", "c.bmp", "--box", "1,2,3"},
+        {"component-from-box", "a.jpg", "c.bmp", "--box", "1,2,x,4"},
+        {"component-from-region", "f.bmp", "c.bmp"},
+        {"component-from-box", dir.file("a.jpg"), dir.file("a.jpg"), "--box", "1,2,3,4"},  // would replace its input
+    };
+    testing::writeBytes(dir.file("a.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line[0] + " " + line.back());
+        EXPECT_EQ(mienCli(dir, line).exitCode, 2);
+    }
+}
+
+TEST(CliPhoto, UnreadablePhotoIsReportedWithTheReadersReason) {
+    ScratchDir dir;
+    testing::writeBytes(dir.file("notes.jpg"), Bytes{'h', 'i'});
+    for (const char* command : {"frame", "gray"}) {
+        const CliRun run = mienCli(dir, {command, dir.file("notes.jpg"), dir.file("out.bmp")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, dir.file("notes.jpg") + ": " + dir.file("notes.jpg") +
+                               " is not a picture this program can read: the format is not one of PNG, JPEG, TIFF, "
+                               "WebP, GIF and BMP.\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.bmp")));
+    }
+}
+
+TEST(CliPhoto, ComponentFromBoxCutsThePhotoAsOpened) {
+    ScratchDir dir;
+    const Bytes png = encodePhoto(testing::photoPiece(), PhotoFormat::Png);
+    testing::writeBytes(dir.file("portrait.png"), png);
+    ASSERT_EQ(mienCli(dir, {"component-from-box", dir.file("portrait.png"), dir.file("eye.bmp"), "--box", "50,40,10,20"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(testing::readBytes(dir.file("eye.bmp")),
+              encodeBmp24(cutBox(decodePhoto(png.data(), png.size()), 50, 40, 10, 20)));
+
+    const CliRun empty = mienCli(dir, {"component-from-box", dir.file("portrait.png"), dir.file("none.bmp"), "--box", "5,5,5,9"});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("The marked box has no area"), std::string::npos) << empty.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.bmp")));
+}
+
+// A dark pixel of the binarized frame inside an 11 x 11 dark block, which the smoothing keeps.
+TPoint darkSeed(const std::string& maskFile) {
+    Picture mask;
+    loadPicture(mask, maskFile);
+    const Bitmap& bitmap = *mask.bitmap();
+    const auto darkBlock = [&](int cx, int cy) {
+        for (int y = cy - 5; y <= cy + 5; ++y)
+            for (int x = cx - 5; x <= cx + 5; ++x)
+                if (bitmap.pixel(x, y) != clBlack) return false;
+        return true;
+    };
+    for (int y = 5; y < bitmap.height() - 5; ++y)
+        for (int x = 5; x < bitmap.width() - 5; ++x)
+            if (darkBlock(x, y)) return {x, y};
+    ADD_FAILURE() << "no dark block in the binarized frame";
+    return {};
+}
+
+TEST(CliPhoto, ComponentFromRegionCutsTheFrameByTheGrownRegion) {
+    ScratchDir dir;
+    testing::writeBytes(dir.file("portrait.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
+    ASSERT_EQ(mienCli(dir, {"frame", dir.file("portrait.jpg"), dir.file("frame.bmp")}).exitCode, 0);
+    ASSERT_EQ(mienCli(dir, {"binarize", dir.file("frame.bmp"), dir.file("mask.bmp"), "--threshold", "200"}).exitCode, 0);
+    const TPoint seed = darkSeed(dir.file("mask.bmp"));
+    ASSERT_EQ(mienCli(dir, {"region-grow", dir.file("mask.bmp"), dir.file("region.bmp"), "--seed",
+                            std::to_string(seed.X) + "," + std::to_string(seed.Y)})
+                  .exitCode,
+              0);
+    ASSERT_EQ(mienCli(dir, {"component-from-region", dir.file("frame.bmp"), dir.file("region.bmp"), dir.file("feature.png"),
+                            "--format", "png"})
+                  .exitCode,
+              0);
+    Picture frame;
+    loadPicture(frame, dir.file("frame.bmp"));
+    const Bitmap expected = cutRegion(*frame.bitmap(), readGrowResult(dir.file("region.bmp")));
+    EXPECT_TRUE(samePixels(loadPhoto(dir.file("feature.png")), expected));
+    EXPECT_EQ(expected.transparentColor(), clWhite);
+}
+
+}  // namespace
+}  // namespace mien

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <cstdlib>
+#include <string>
+
+#include "failure_text.h"
+#include "raster/failure.h"
+#include "raster/photo_io.h"
+#include "photo_samples.h"
+#include "test_files.h"
+
+namespace mien {
+namespace {
+
+using test_support::failureOf;
+using testing::Bytes;
+using testing::ScratchDir;
+using testing::GifFrame;
+using testing::gif;
+using testing::paletteColor;
+using testing::photoPiece;
+
+Bitmap decoded(const Bytes& bytes) { return decodePhoto(bytes.data(), bytes.size()); }
+
+Bytes qtBytes(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+QImage qtImage(const Bytes& bytes) {
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()));
+}
+
+// ---- PNG headers that declare a size, for the pixel cap ----
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void putBig32(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+}
+
+void putChunk(Bytes& out, const Bytes& typeAndData) {
+    putBig32(out, std::uint32_t(typeAndData.size() - 4));
+    out.insert(out.end(), typeAndData.begin(), typeAndData.end());
+    putBig32(out, crc32(typeAndData.data(), typeAndData.size()));
+}
+
+// A PNG whose header (8-bit RGB) declares the size, followed by a few bytes of image data.
+Bytes pngDeclaring(std::uint32_t width, std::uint32_t height) {
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header{'I', 'H', 'D', 'R'};
+    putBig32(header, width);
+    putBig32(header, height);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    putChunk(out, header);
+    putChunk(out, Bytes{'I', 'D', 'A', 'T', 0x78, 0x9C, 0x63, 0x00, 0x00});
+    putChunk(out, Bytes{'I', 'E', 'N', 'D'});
+    return out;
+}
+
+// An EXIF block with only the orientation tag, inserted after the JPEG's start marker.
+Bytes withExifOrientation(const Bytes& jpeg, std::uint16_t orientation) {
+    const Bytes exif{0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0,
+                     'I', 'I', 42, 0, 8, 0, 0, 0,                        // TIFF header, IFD at 8
+                     1, 0,                                               // one entry
+                     0x12, 0x01, 3, 0, 1, 0, 0, 0,                       // orientation, SHORT, 1
+                     std::uint8_t(orientation), std::uint8_t(orientation >> 8), 0, 0,
+                     0, 0, 0, 0};                                        // no next IFD
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), exif.begin(), exif.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+// ---- Decoding ----
+
+TEST(PhotoDecode, LosslessFormatsGiveTheBitmapsPixels) {
+    const Bitmap piece = photoPiece();
+    for (const PhotoFormat format : {PhotoFormat::Png, PhotoFormat::Tiff, PhotoFormat::Webp, PhotoFormat::Bmp}) {
+        SCOPED_TRACE(int(format));
+        EXPECT_TRUE(samePixels(decoded(encodePhoto(piece, format)), piece));
+    }
+}
+
+TEST(PhotoDecode, JpegIsCloseToTheBitmapAndSavesAsJpeg) {
+    const Bitmap piece = photoPiece();
+    const Bytes jpeg = encodePhoto(piece, PhotoFormat::Jpeg);
+    ASSERT_GE(jpeg.size(), 3u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    const Bitmap back = decoded(jpeg);
+    ASSERT_EQ(back.width(), piece.width());
+    ASSERT_EQ(back.height(), piece.height());
+    long long error = 0;
+    for (int y = 0; y < piece.height(); ++y)
+        for (int x = 0; x < piece.width(); ++x) {
+            const TColor a = piece.pixel(x, y), b = back.pixel(x, y);
+            error += std::abs(redOf(a) - redOf(b)) + std::abs(greenOf(a) - greenOf(b)) + std::abs(blueOf(a) - blueOf(b));
+        }
+    EXPECT_LT(double(error) / (3.0 * piece.width() * piece.height()), 4.0);
+}
+
+TEST(PhotoDecode, BundledPhotographIsItsFullSize) {
+    const Bitmap baboon = loadPhoto(testing::assetPath("baboon.jpg"));
+    EXPECT_EQ(baboon.width(), 512);
+    EXPECT_EQ(baboon.height(), 512);
+}
+
+TEST(PhotoDecode, ExifOrientationTurnsThePictureUpright) {
+    const Bitmap piece = photoPiece();
+    const Bytes jpeg = encodePhoto(piece, PhotoFormat::Jpeg);
+    const Bitmap plain = decoded(jpeg);
+    // Orientation 6: the stored picture is shown turned a quarter clockwise.
+    const Bitmap upright = decoded(withExifOrientation(jpeg, 6));
+    ASSERT_EQ(upright.width(), plain.height());
+    ASSERT_EQ(upright.height(), plain.width());
+    for (int y = 0; y < upright.height(); ++y)
+        for (int x = 0; x < upright.width(); ++x)
+            ASSERT_EQ(upright.pixel(x, y), plain.pixel(y, plain.height() - 1 - x)) << x << "," << y;
+}
+
+TEST(PhotoDecode, TransparencyIsCompositedOverWhite) {
+    QImage image(4, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(10, 20, 30, 255));
+    image.setPixel(1, 0, qRgba(10, 20, 30, 0));
+    image.setPixel(2, 0, qRgba(100, 0, 255, 128));
+    image.setPixel(3, 0, qRgba(0, 0, 0, 1));
+    const Bitmap bitmap = decoded(qtBytes(image, "png"));
+    EXPECT_EQ(bitmap.pixel(0, 0), rgb(10, 20, 30));
+    EXPECT_EQ(bitmap.pixel(1, 0), clWhite);
+    // (c * a + 255 * (255 - a)) / 255 rounded: 100 -> 177.2, 0 -> 127.0, 255 -> 255.
+    EXPECT_EQ(bitmap.pixel(2, 0), rgb(177, 127, 255));
+    EXPECT_EQ(bitmap.pixel(3, 0), rgb(254, 254, 254));
+}
+
+TEST(PhotoDecode, GifGivesItsFirstFrameWithTheTransparentIndexWhite) {
+    constexpr int kWidth = 23, kHeight = 17;
+    GifFrame first, second;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        first.indices.push_back(std::uint8_t(i * 7));
+        second.indices.push_back(std::uint8_t(i * 7 + 1));
+    }
+    first.transparentIndex = 14;  // the third pixel's index
+    const Bitmap bitmap = decoded(gif(kWidth, kHeight, {first, second}));
+    ASSERT_EQ(bitmap.width(), kWidth);
+    ASSERT_EQ(bitmap.height(), kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int index = first.indices[std::size_t(y * kWidth + x)];
+            ASSERT_EQ(bitmap.pixel(x, y), index == 14 ? clWhite : paletteColor(index)) << x << "," << y;
+        }
+}
+
+TEST(PhotoDecode, PictureOverThePixelCapIsRefusedBeforeDecoding) {
+    struct Case {
+        std::uint32_t width, height;
+        const char* size;
+    };
+    for (const Case& c : {Case{32769, 1, "32769 x 1"}, Case{20000, 20000, "20000 x 20000"}}) {
+        const std::string message = failureOf([&] { decoded(pngDeclaring(c.width, c.height)); });
+        EXPECT_NE(message.find(std::string("it is ") + c.size + " pixels, more than"), std::string::npos) << message;
+    }
+}
+
+TEST(PhotoDecode, UnreadableInputSaysWhy) {
+    ScratchDir dir;
+    const Bytes png = encodePhoto(photoPiece(), PhotoFormat::Png);
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason;  // the start of the reason
+    };
+    const Case cases[] = {
+        {"notes.jpg", Bytes{'h', 'e', 'l', 'l', 'o'}, "the format is not one of PNG, JPEG, TIFF, WebP, GIF and BMP"},
+        {"empty.png", Bytes{}, "the format is not one of"},
+        {"cut.png", Bytes(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)), ""},
+        {"icon.png", qtBytes(icon, "ico"), "the format ico is not one of"},
+        {"broken.bmp", Bytes{'B', 'M', 0, 0}, "Bitmap image is not valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::writeBytes(dir.file(c.name), c.bytes);
+        const std::string message = failureOf([&] { loadPhoto(dir.file(c.name)); });
+        const std::string expected = dir.file(c.name) + " is not a picture this program can read: " + c.reason;
+        EXPECT_EQ(message.substr(0, expected.size()), expected);
+        EXPECT_GT(message.size(), expected.size() - std::string(c.reason).size() + 1);
+    }
+    EXPECT_EQ(failureOf([&] { loadPhoto(dir.file("missing.jpg")); }), "Cannot open file " + dir.file("missing.jpg"));
+}
+
+TEST(PhotoDecode, PhotoExtensionsLoadAsPhotosAndOthersAsBefore) {
+    ScratchDir dir;
+    const Bitmap piece = photoPiece();
+    testing::writeBytes(dir.file("photo.JPG"), encodePhoto(piece, PhotoFormat::Png));
+    testing::writeBytes(dir.file("photo.bmp"), encodePhoto(piece, PhotoFormat::Bmp));
+    testing::writeBytes(dir.file("not-a-bmp.bmp"), encodePhoto(piece, PhotoFormat::Png));
+    testing::writeBytes(dir.file("photo.txt"), encodePhoto(piece, PhotoFormat::Png));
+    for (const char* name : {"a.png", "a.JPG", "a.jpeg", "a.Tif", "a.tiff", "a.webp", "a.GIF"}) EXPECT_TRUE(isPhotoFileName(name)) << name;
+    for (const char* name : {"a.bmp", "a.ico", "a", "png", "a.png.txt"}) EXPECT_FALSE(isPhotoFileName(name)) << name;
+    Picture picture;
+    loadAnyPicture(picture, dir.file("photo.JPG"));
+    ASSERT_NE(picture.bitmap(), nullptr);
+    EXPECT_TRUE(samePixels(*picture.bitmap(), piece));
+    loadAnyPicture(picture, dir.file("photo.bmp"));
+    EXPECT_TRUE(samePixels(*picture.bitmap(), piece));
+    EXPECT_EQ(failureOf([&] { loadAnyPicture(picture, dir.file("not-a-bmp.bmp")); }), "Bitmap image is not valid");
+    EXPECT_EQ(failureOf([&] { loadAnyPicture(picture, dir.file("photo.txt")); }), "Unknown picture file extension (.txt)");
+}
+
+// ---- Encoding ----
+
+TEST(PhotoEncode, FormatComesFromTheExtension) {
+    const std::pair<const char*, std::optional<PhotoFormat>> cases[] = {
+        {"a.png", PhotoFormat::Png},   {"a.PNG", PhotoFormat::Png},   {"a.jpg", PhotoFormat::Jpeg},
+        {"a.JPEG", PhotoFormat::Jpeg}, {"a.tif", PhotoFormat::Tiff},  {"a.tiff", PhotoFormat::Tiff},
+        {"a.WebP", PhotoFormat::Webp}, {"a.bmp", PhotoFormat::Bmp},   {"a.gif", std::nullopt},
+        {"a", std::nullopt},           {"dir.png/a", std::nullopt},   {"a.", std::nullopt},
+    };
+    for (const auto& [name, format] : cases) EXPECT_EQ(photoFormatOf(name), format) << name;
+}
+
+TEST(PhotoEncode, TransparentColorBecomesFullyTransparent) {
+    Bitmap bitmap(3, 2);
+    bitmap.setPixel(1, 0, rgb(1, 2, 3));
+    bitmap.setPixel(2, 1, rgb(254, 255, 255));
+    for (const PhotoFormat format : {PhotoFormat::Png, PhotoFormat::Tiff, PhotoFormat::Webp}) {
+        SCOPED_TRACE(int(format));
+        const QImage image = qtImage(encodePhoto(bitmap, format, clWhite)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(3, 2));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const TColor color = bitmap.pixel(x, y);
+                EXPECT_EQ(qAlpha(image.pixel(x, y)), color == clWhite ? 0 : 255) << x << "," << y;
+                if (color != clWhite) {
+                    EXPECT_EQ(image.pixel(x, y), qRgba(redOf(color), greenOf(color), blueOf(color), 255));
+                }
+            }
+    }
+    EXPECT_EQ(failureOf([&] { encodePhoto(bitmap, PhotoFormat::Jpeg, clWhite); }),
+              "only PNG, TIFF and WebP keep a transparent background");
+}
+
+TEST(PhotoEncode, SaveWritesTheNamedFormatOrNothing) {
+    ScratchDir dir;
+    const Bitmap piece = photoPiece();
+    savePhoto(piece, dir.file("out.png"));
+    EXPECT_TRUE(samePixels(loadPhoto(dir.file("out.png")), piece));
+    EXPECT_EQ(testing::readBytes(dir.file("out.png"))[1], 'P');
+    EXPECT_EQ(failureOf([&] { savePhoto(piece, dir.file("out.gif")); }),
+              dir.file("out.gif") + ": choose a name ending in .png, .jpg, .tif, .webp or .bmp");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.gif")));
+    EXPECT_EQ(failureOf([&] { savePhoto(piece, dir.file("no/such/folder.png")); }),
+              "Cannot create file " + dir.file("no/such/folder.png"));
+}
+
+}  // namespace
+}  // namespace mien
