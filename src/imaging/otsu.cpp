@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/reverse_gray.h"
+#include "imaging/working_copy.h"
 
 namespace mien {
 
@@ -46,6 +47,11 @@ LuminanceHistogram luminanceHistogram(const Bitmap& picture) {
         for (const std::uint8_t level : levels) ++histogram[level];
     }
     return histogram;
+}
+
+LuminanceHistogram binarizationHistogram(const ImagePane& pane) {
+    const Bitmap* bitmap = pane.picture.bitmap();
+    return luminanceHistogram(topLeftCopy(bitmap ? *bitmap : Bitmap(), pane.width, pane.height));
 }
 
 std::optional<int> otsuThreshold(const LuminanceHistogram& histogram) {

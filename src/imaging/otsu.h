@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "raster/bitmap.h"
+#include "raster/pane.h"
 
 namespace mien {
 
@@ -11,6 +12,11 @@ namespace mien {
 using LuminanceHistogram = std::array<std::uint64_t, 256>;
 
 LuminanceHistogram luminanceHistogram(const Bitmap& picture);
+
+// The histogram of the picture that binarization makes from the pane: the top-left width x
+// height of its bitmap, white where the bitmap is smaller; a pane without a bitmap counts as
+// white. The pane is left as it is.
+LuminanceHistogram binarizationHistogram(const ImagePane& pane);
 
 // The most pixels a histogram may count for otsuThreshold; a picture holds at most 10^8.
 inline constexpr std::uint64_t kOtsuMaxPixels = std::uint64_t(1) << 28;

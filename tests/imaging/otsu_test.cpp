@@ -138,5 +138,27 @@ TEST(Otsu, MatchesTheDefinitionOnRandomPictures) {
     }
 }
 
+TEST(Otsu, PaneHistogramCountsWhatBinarizationReads) {
+    // The pane's size decides: a larger pane adds white (254), a smaller one crops.
+    ImagePane pane(0, 0, 3, 2);
+    Bitmap picture(2, 1);
+    picture.setPixel(0, 0, clBlack);
+    picture.setPixel(1, 0, rgb(128, 128, 128));
+    pane.picture.set(std::move(picture));
+    LuminanceHistogram expected{};
+    expected[0] = 1;
+    expected[127] = 1;
+    expected[254] = 4;
+    EXPECT_EQ(binarizationHistogram(pane), expected);
+    pane.width = 1;
+    pane.height = 1;
+    expected = {};
+    expected[0] = 1;
+    EXPECT_EQ(binarizationHistogram(pane), expected);
+    ImagePane empty(0, 0, 240, 320);
+    EXPECT_EQ(binarizationHistogram(empty)[254], 240u * 320u);
+    EXPECT_EQ(otsuThreshold(binarizationHistogram(empty)), 254);
+}
+
 }  // namespace
 }  // namespace mien
