@@ -11,6 +11,7 @@
 
 #include "cli_batch.h"
 #include "cli_commands.h"
+#include "cli_detect.h"
 #include "cli_options.h"
 #include "imaging/paths.h"
 #include "imaging/region_grow.h"
@@ -25,8 +26,8 @@ constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
 
 constexpr const char* kGeneralHelp =
-    "Batch: every command but probe and region-grow also takes several inputs and -o DIR, and\n"
-    "writes each result to DIR under its input's file name:\n"
+    "Batch: every command but probe, region-grow, otsu and detect also takes several inputs and\n"
+    "-o DIR, and writes each result to DIR under its input's file name:\n"
     "  mien-cli gray photos/*.bmp -o gray\n"
     "A failing input is reported with its name and the others are still processed. A bitmap\n"
     "result is always written as a BMP file, whatever the output's extension.\n"
@@ -92,7 +93,7 @@ PictureMaker pictureMaker(const Request& request, const std::optional<ImagePane>
             MainPanes panes;
             Workspace workspace;
             panes.selection.load(input);
-            binarizeCommand(panes, threshold, workspace);
+            binarizeCommand(panes, chosenThreshold(panes, threshold), workspace);
             return std::move(panes.binarization.picture);
         };
     const Size tile = *request.tile;
@@ -197,6 +198,8 @@ int run(const Request& request) {
     const std::string name(request.command->name);
     if (name == "probe") return runProbe(request);
     if (name == "region-grow") return runRegionGrow(request);
+    if (name == "detect") return runDetect(request);
+    if (name == "otsu") return runOtsu(request);
     return runBatch(request);
 }
 

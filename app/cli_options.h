@@ -16,7 +16,12 @@ public:
     std::string command;  // the command whose help explains the fix, if known
 };
 
-enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile };
+enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile, Json };
+
+// An operand count: one or more.
+inline constexpr int kOneOrMore = -1;
+// --threshold otsu: the level that Otsu's method finds for the picture.
+inline constexpr int kOtsuThreshold = -1;
 
 struct CommandInfo {
     std::string_view name;
@@ -25,7 +30,7 @@ struct CommandInfo {
     std::string_view details;
     std::string_view example;
     bool batch;                 // several inputs and -o DIR
-    int operandCount;           // without -o DIR; a batch command takes IN OUT
+    int operandCount;           // without -o DIR; a batch command takes IN OUT; or kOneOrMore
     std::vector<Option> options;
     std::vector<Option> required;
 };
@@ -55,6 +60,7 @@ struct Request {
     std::optional<Point> probePoint;  // probe's X and Y operands
     std::optional<Size> bounds;
     std::optional<Size> tile;
+    bool json = false;
 };
 
 // Throws UsageError for anything that does not fit the command.

@@ -16,10 +16,7 @@ namespace {
 
 using test_support::loadPhoto;
 
-std::string photoPath(const std::string& name) {
-    const char* root = std::getenv("MIEN_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/" + name;
-}
+std::string photoPath(const std::string& name) { return std::string(MIEN_SOURCE_ROOT) + "/" + name; }
 
 class NoMessages : public MessageDialog {
 public:
