@@ -1,5 +1,5 @@
-// mien-cli: the main window's picture commands on files, for scripts and batches. Every result
-// comes from the same library calls that the window commands make.
+// mien-cli: the main window's picture commands on files, for scripts and batches. Every command
+// runs on a workbench, one per input, as the window's commands do.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -52,16 +52,15 @@ void printCommandHelp(const CommandInfo& command) {
                 std::string(command.example).c_str());
 }
 
-Picture selectionPicture(MainPanes& panes) { return std::move(panes.selection.picture); }
+Picture selectionPicture(Workbench& bench) { return std::move(bench.state().selection.picture); }
 
 // An Open of the input, then the command that draws into the selection pane.
-PictureMaker drawOverSelection(void (*command)(MainPanes&), const std::optional<ImagePane>& onto) {
+PictureMaker drawOverSelection(void (*command)(Workbench&), const std::optional<ImagePane>& onto) {
     return [command, onto](const std::string& input) {
-        MainPanes panes;
-        openPicture(panes, input);
-        if (onto) panes.selection = *onto;
-        command(panes);
-        return selectionPicture(panes);
+        Workbench bench = openedWorkbench(input);
+        if (onto) bench.state().selection = *onto;
+        command(bench);
+        return selectionPicture(bench);
     };
 }
 
@@ -69,32 +68,27 @@ PictureMaker pictureMaker(const Request& request, const std::optional<ImagePane>
     const std::string name(request.command->name);
     if (name == "frame")
         return [](const std::string& input) {
-            MainPanes panes;
-            openPicture(panes, input);
-            return selectionPicture(panes);
+            Workbench bench = openedWorkbench(input);
+            return selectionPicture(bench);
         };
-    if (name == "reverse") return drawOverSelection(colorReverseCommand, std::nullopt);
-    if (name == "gray") return drawOverSelection(grayscaleCommand, std::nullopt);
+    if (name == "reverse") return drawOverSelection([](Workbench& bench) { bench.colorReverse(); }, std::nullopt);
+    if (name == "gray") return drawOverSelection([](Workbench& bench) { bench.grayscale(); }, std::nullopt);
     if (name == "lpf")
         return [](const std::string& input) {
-            MainPanes panes;
-            Workspace workspace;
-            openPicture(panes, input);
-            lowPassCommand(panes, workspace);
-            return std::move(panes.source.picture);
+            Workbench bench = openedWorkbench(input);
+            bench.lowPass();
+            return std::move(bench.state().source.picture);
         };
-    if (name == "skin-hsv")
-        return drawOverSelection([](MainPanes& panes) { skinCommand(panes, SkinRule::Hsv); }, onto);
-    if (name == "skin-ycbcr")
-        return drawOverSelection([](MainPanes& panes) { skinCommand(panes, SkinRule::YCbCr); }, onto);
-    if (name == "sobel") return drawOverSelection(sobelCommand, onto);
+    if (name == "skin-hsv") return drawOverSelection([](Workbench& bench) { bench.skin(SkinRule::Hsv); }, onto);
+    if (name == "skin-ycbcr") return drawOverSelection([](Workbench& bench) { bench.skin(SkinRule::YCbCr); }, onto);
+    if (name == "sobel") return drawOverSelection([](Workbench& bench) { bench.sobel(); }, onto);
+    // The input stands in the selection pane as the slider finds it; no working frame is kept.
     if (name == "binarize")
         return [threshold = *request.threshold](const std::string& input) {
-            MainPanes panes;
-            Workspace workspace;
-            panes.selection.load(input);
-            binarizeCommand(panes, chosenThreshold(panes, threshold), workspace);
-            return std::move(panes.binarization.picture);
+            Workbench bench;
+            bench.state().selection.load(input);
+            bench.threshold(chosenThreshold(bench, threshold));
+            return std::move(bench.state().binarization.picture);
         };
     const Size tile = *request.tile;
     return [tile](const std::string& input) {
@@ -124,9 +118,9 @@ std::vector<Job> plannedJobs(const Request& request) {
 // The picture that --onto names, loaded once into a selection pane for every input.
 std::optional<ImagePane> ontoPane(const Request& request) {
     if (!request.onto) return std::nullopt;
-    MainPanes panes;
-    panes.selection.load(*request.onto);
-    return panes.selection;
+    ImagePane selection = WorkbenchState().selection;
+    selection.load(*request.onto);
+    return selection;
 }
 
 int runBatch(const Request& request) {
@@ -157,9 +151,9 @@ int runProbe(const Request& request) {
     const std::string& input = request.operands[0];
     const auto [x, y] = *request.probePoint;
     try {
-        MainPanes panes;
-        openPicture(panes, input);
-        std::fputs(probeText(panes, x, y).c_str(), stdout);
+        Workbench bench = openedWorkbench(input);
+        bench.probe(x, y);
+        std::fputs(probeText(*bench.state().probe).c_str(), stdout);
         return kAllDone;
     } catch (const std::exception& failure) {
         reportFailure(input, failure.what());
@@ -178,8 +172,13 @@ int runRegionGrow(const Request& request) {
     const std::string& frame = request.operands[0];
     const Size bounds = request.bounds.value_or(Size{kGrowFrameWidth, kGrowFrameHeight});
     try {
-        regionGrowCommand(frame, request.operands[1], growTemplate(request), request.seed->x,
-                          request.seed->y, bounds.width, bounds.height);
+        // The frame, template and result files stand for the data root's working files.
+        Workbench bench(WorkingFiles{frame, growTemplate(request), request.operands[1]});
+        bench.state().workspace.MaskWidth = bounds.width;
+        bench.state().workspace.MaskHeight = bounds.height;
+        bench.setEdit(6, std::to_string(request.seed->x));
+        bench.setEdit(7, std::to_string(request.seed->y));
+        bench.regionGrow();
         return kAllDone;
     } catch (const std::exception& failure) {
         reportFailure(frame, failure.what());

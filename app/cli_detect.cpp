@@ -10,7 +10,7 @@
 #include "cli_batch.h"
 #include "detect/face_marks.h"
 #include "detect/feature_detector.h"
-#include "imaging/otsu.h"
+#include "workbench/feature_marking.h"
 
 namespace mien::cli {
 
@@ -73,10 +73,10 @@ void printTable(const std::string& file, const PhotoFaces& photo) {
 
 // The photo as Open puts it into the source pane; its size is the one the frame is made from.
 PhotoFaces detectIn(const std::string& file, const FeatureDetector& detector) {
-    MainPanes panes;
-    openPicture(panes, file);
-    const Bitmap* bitmap = panes.source.picture.bitmap();
-    return {panes.source.width, panes.source.height, bitmap ? detector.detect(*bitmap) : std::vector<DetectedFace>{}};
+    const Workbench bench = openedWorkbench(file);
+    const ImagePane& source = bench.state().source;
+    const Bitmap* bitmap = source.picture.bitmap();
+    return {source.width, source.height, bitmap ? detector.detect(*bitmap) : std::vector<DetectedFace>{}};
 }
 
 }  // namespace
@@ -107,9 +107,9 @@ int runDetect(const Request& request) {
 int runOtsu(const Request& request) {
     const std::string& input = request.operands[0];
     try {
-        MainPanes panes;
-        panes.selection.load(input);
-        std::printf("%d\n", chosenThreshold(panes, kOtsuThreshold));
+        Workbench bench;
+        bench.state().selection.load(input);
+        std::printf("%d\n", chosenThreshold(bench, kOtsuThreshold));
         return kAllDone;
     } catch (const std::exception& failure) {
         reportFailure(input, failure.what());
@@ -117,9 +117,9 @@ int runOtsu(const Request& request) {
     }
 }
 
-int chosenThreshold(const MainPanes& panes, int requested) {
+int chosenThreshold(const Workbench& bench, int requested) {
     if (requested != kOtsuThreshold) return requested;
-    const std::optional<int> threshold = otsuThreshold(binarizationHistogram(panes.selection));
+    const std::optional<int> threshold = selectionOtsuThreshold(bench);
     if (!threshold) throw std::runtime_error("the picture has no pixels");
     return *threshold;
 }

@@ -9,6 +9,6 @@ int runDetect(const Request& request);
 // otsu: the threshold that Otsu's method finds for a picture in the selection pane.
 int runOtsu(const Request& request);
 // The threshold binarize uses: the one asked for, or Otsu's for the selection pane.
-int chosenThreshold(const MainPanes& panes, int requested);
+int chosenThreshold(const Workbench& bench, int requested);
 
 }  // namespace mien::cli

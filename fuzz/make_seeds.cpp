@@ -18,6 +18,7 @@
 #include "imaging/region_grow.h"
 #include "imaging/workspace.h"
 #include "raster/picture_io.h"
+#include "test_files.h"
 
 namespace {
 
@@ -25,15 +26,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using mien::Bitmap;
 
-void put16(Bytes& out, std::uint32_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void put32(Bytes& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+using mien::testing::put16;
+using mien::testing::put32;
 
 void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 

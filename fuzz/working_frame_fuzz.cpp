@@ -19,14 +19,13 @@
 #include "raster/failure.h"
 #include "raster/picture_io.h"
 #include "scratch_folder.h"
+#include "workbench/workbench.h"
 
 namespace {
 
 constexpr std::size_t kParameterBytes = 12;
 
-struct Files {
-    std::filesystem::path frame, growTemplate, result;
-};
+using Files = mien::WorkingFiles;
 
 const Files& scratchFiles() {
     static const Files files = [] {
@@ -40,23 +39,25 @@ void clear(mien::Grid& grid) {
     for (int x = 0; x < grid.columns(); ++x) std::fill_n(grid.column(x), grid.rows(), 0);
 }
 
-// The workspace as start-up leaves it, with a mask grid of the given size (as binarizing a
-// larger picture leaves it). Kept between runs: a fresh one each time costs most of a run.
-mien::Workspace& startUpWorkspace(int maskColumns, int maskRows) {
-    static mien::Workspace workspace;
+// A workbench on the scratch files as start-up leaves it, with a mask grid of the given size (as
+// binarizing a larger picture leaves it). Kept between runs: a fresh one each time costs most of
+// a run.
+mien::Workbench& startUpWorkbench(int maskColumns, int maskRows) {
+    static mien::Workbench bench(scratchFiles());
+    mien::Workspace& workspace = bench.state().workspace;
     if (workspace.MaskGrid.columns() != maskColumns || workspace.MaskGrid.rows() != maskRows)
         workspace.MaskGrid = mien::Grid(maskColumns, maskRows);
     else
         clear(workspace.MaskGrid);
     clear(workspace.MaskSnapshot);
-    return workspace;
+    return bench;
 }
 
 int i16At(const std::uint8_t* data, std::size_t at) { return std::int16_t(data[at] | data[at + 1] << 8); }
 
 void checkResult(const Files& files, const std::vector<std::uint8_t>& templateBytes) {
     const std::vector<std::uint8_t> result =
-        mien::readFileBytes(files.result.string(), std::size_t(mien::kGrowResultBytes) + 1);
+        mien::readFileBytes(files.growResult.string(), std::size_t(mien::kGrowResultBytes) + 1);
     if (result.size() != std::size_t(mien::kGrowResultBytes)) std::abort();
     if (templateBytes.size() < std::size_t(mien::kGrowTemplateHeaderBytes) ||
         std::memcmp(result.data(), templateBytes.data(), mien::kGrowTemplateHeaderBytes) != 0)
@@ -74,16 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> templateBytes(templateStart, templateStart + templateLength);
     const std::vector<std::uint8_t> frameBytes(templateStart + templateLength, data + size);
 
-    mien::Workspace& workspace = startUpWorkspace(mien::Grid::kInitialColumns + 4 * data[8],
-                                                  mien::Grid::kInitialRows + 4 * data[9]);
-    workspace.MaskWidth = i16At(data, 4);
-    workspace.MaskHeight = i16At(data, 6);
-    std::filesystem::remove(files.result);
+    mien::Workbench& bench = startUpWorkbench(mien::Grid::kInitialColumns + 4 * data[8],
+                                              mien::Grid::kInitialRows + 4 * data[9]);
+    bench.state().workspace.MaskWidth = i16At(data, 4);
+    bench.state().workspace.MaskHeight = i16At(data, 6);
+    std::filesystem::remove(files.growResult);
     try {
         mien::writeFileAtomic(files.growTemplate.string(), templateBytes);
-        mien::writeFileAtomic(files.frame.string(), frameBytes);
-        mien::regionGrow(files.frame, files.growTemplate, files.result, workspace, i16At(data, 0),
-                         i16At(data, 2));
+        mien::writeFileAtomic(files.maskFrame.string(), frameBytes);
+        bench.click(mien::PaneId::Binarization, i16At(data, 0), i16At(data, 2), mien::MouseButton::Left);
+        bench.regionGrow();
     } catch (const mien::Failure&) {
         // Files that do not have the working layout are refused.
         return 0;

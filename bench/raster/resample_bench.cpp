@@ -6,16 +6,10 @@
 namespace mien::bench {
 namespace {
 
-class NoMessages : public MessageDialog {
-public:
-    void showMessage(const std::string&) override {}
-};
-
 void BM_resample_mien(benchmark::State& state) {
     const Bitmap& source = photo(int(state.range(0)), int(state.range(1)));
-    NoMessages dialog;
     for (auto _ : state) {
-        auto frame = ResampleToFrame(source, source.width(), source.height(), kFrameWidth, kFrameHeight, dialog);
+        auto frame = ResampleToFrame(source, source.width(), source.height(), kFrameWidth, kFrameHeight);
         benchmark::DoNotOptimize(frame);
     }
 }

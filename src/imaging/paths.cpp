@@ -10,9 +10,9 @@ std::filesystem::path dataRoot() {
     return std::filesystem::path(home && *home ? home : ".") / ".local/share/mien/D";
 }
 
-std::filesystem::path MaskFramePath() { return dataRoot() / "zelqora" / "3.bmp"; }
-std::filesystem::path GrowTemplatePath() { return dataRoot() / "zelqora" / "1.bmp"; }
-std::filesystem::path GrowResultPath() { return dataRoot() / "zelqora" / "2.bmp"; }
-std::filesystem::path ComponentDir() { return dataRoot() / "eyebrow100"; }
+std::filesystem::path MaskFramePath(RootPath root) { return root / "zelqora" / "3.bmp"; }
+std::filesystem::path GrowTemplatePath(RootPath root) { return root / "zelqora" / "1.bmp"; }
+std::filesystem::path GrowResultPath(RootPath root) { return root / "zelqora" / "2.bmp"; }
+std::filesystem::path ComponentDir(RootPath root) { return root / "eyebrow100"; }
 
 }  // namespace mien

@@ -3,13 +3,16 @@
 
 namespace mien {
 
-// Where the program's fixed drive-D paths live: $MIEN_DRIVE_D, else ~/.local/share/mien/D.
+// The data root a session starts with, where the program's fixed drive-D paths live:
+// $MIEN_DRIVE_D, else ~/.local/share/mien/D. A workbench takes its root when it is made.
 std::filesystem::path dataRoot();
 
-std::filesystem::path MaskFramePath();     // zelqora/3.bmp: the binarized working frame
-std::filesystem::path GrowTemplatePath();  // zelqora/1.bmp: the 8-bit template
-std::filesystem::path GrowResultPath();    // zelqora/2.bmp: the region-grow result
-std::filesystem::path ComponentDir();      // eyebrow100: the component pictures
+// The fixed paths under a data root.
+using RootPath = const std::filesystem::path&;
+std::filesystem::path MaskFramePath(RootPath root = dataRoot());     // zelqora/3.bmp: the binarized working frame
+std::filesystem::path GrowTemplatePath(RootPath root = dataRoot());  // zelqora/1.bmp: the 8-bit template
+std::filesystem::path GrowResultPath(RootPath root = dataRoot());    // zelqora/2.bmp: the region-grow result
+std::filesystem::path ComponentDir(RootPath root = dataRoot());      // eyebrow100: the component pictures
 
 // First start: creates what is missing under the data root (the template, the sample component
 // pictures); never replaces an existing file.

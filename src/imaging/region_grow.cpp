@@ -272,14 +272,4 @@ void writeGrowResult(const std::filesystem::path& templateFile,
     writeFileAtomic(resultFile.string(), bytes);
 }
 
-void regionGrow(const std::filesystem::path& frameFile, const std::filesystem::path& templateFile,
-                const std::filesystem::path& resultFile, Workspace& workspace, int seedX,
-                int seedY) {
-    readWorkingFrame(frameFile, workspace.MaskGrid);
-    const TPoint seed = seedCell(seedX, seedY);
-    fillRegion(workspace.MaskGrid, seed.X, seed.Y, workspace.MaskWidth, workspace.MaskHeight);
-    smoothRegion(workspace.MaskGrid, workspace.MaskSnapshot);
-    writeGrowResult(templateFile, resultFile, workspace.MaskGrid);
-}
-
 }  // namespace mien

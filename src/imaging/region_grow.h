@@ -35,10 +35,4 @@ void smoothRegion(Grid& mask, Grid& snapshot);
 void writeGrowResult(const std::filesystem::path& templateFile,
                      const std::filesystem::path& resultFile, const Grid& mask);
 
-// The whole run once the seed is known: read the frame, fill from the seed (pane pixel
-// coordinates), smooth, write the result. Uses MaskGrid, MaskSnapshot, MaskWidth, MaskHeight.
-void regionGrow(const std::filesystem::path& frameFile, const std::filesystem::path& templateFile,
-                const std::filesystem::path& resultFile, Workspace& workspace, int seedX,
-                int seedY);
-
 }  // namespace mien

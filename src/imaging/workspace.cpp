@@ -39,9 +39,4 @@ void Workspace::addLandmark(int x, int y) {
     ++BezierCount;
 }
 
-Workspace& workspace() {
-    static Workspace instance;
-    return instance;
-}
-
 }  // namespace mien

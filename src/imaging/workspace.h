@@ -35,7 +35,8 @@ private:
     std::vector<std::int32_t> cells_;
 };
 
-// The process-wide state that the main window's commands share. Every value starts as at start-up.
+// The grids and point lists that the main window's commands share, a plain value owned by the
+// workbench. Every value starts as at start-up.
 struct Workspace {
     Grid FilterGrid;
     Grid MaskGrid;
@@ -53,8 +54,5 @@ struct Workspace {
     // Stores a landmark click at the next entry of the three lists and advances both counters.
     void addLandmark(int x, int y);
 };
-
-// The one workspace of the process.
-Workspace& workspace();
 
 }  // namespace mien

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "raster/convert.h"
-#include "raster/failure.h"
 
 namespace mien {
 
@@ -276,11 +275,8 @@ void blendRow(const ColumnPlan& plan, const std::vector<Tap>& columns, const Tap
 }  // namespace
 
 std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int sourceHeight,
-                                      int targetWidth, int targetHeight, MessageDialog& dialog) {
-    if (targetWidth <= 0 || targetHeight <= 0) {
-        dialog.showMessage(msg::kInvalidedParameter);
-        return std::nullopt;
-    }
+                                      int targetWidth, int targetHeight) {
+    if (targetWidth <= 0 || targetHeight <= 0) return std::nullopt;
     Bitmap frame(targetWidth, targetHeight);
     const std::vector<Tap> columns = tapsFor(sourceWidth, targetWidth);
     const std::vector<Tap> rows = tapsFor(sourceHeight, targetHeight);

@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include "raster/resample.h"
-
 class QWidget;
 
 namespace mien::ui {
@@ -28,7 +26,13 @@ PictureDialogs& pictureDialogs();
 // Replaces the dialogs (nullptr restores the real ones). Returns the previous replacement.
 PictureDialogs* setPictureDialogs(PictureDialogs* dialogs);
 
-// The plain message dialog: text, one OK button, the application title, no icon.
+// The platform's plain message dialog: text, one OK button, the application title, no icon.
+class MessageDialog {
+public:
+    virtual ~MessageDialog() = default;
+    virtual void showMessage(const std::string& text) = 0;
+};
+
 MessageDialog& messageDialog();
 MessageDialog* setMessageDialog(MessageDialog* dialog);
 

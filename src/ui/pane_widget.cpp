@@ -12,9 +12,18 @@ std::set<PaneWidget*>& livePanes() {
     static std::set<PaneWidget*> panes;
     return panes;
 }
+
+MouseButton buttonOf(const QMouseEvent& event) {
+    switch (event.button()) {
+        case Qt::RightButton: return MouseButton::Right;
+        case Qt::MiddleButton: return MouseButton::Middle;
+        default: return MouseButton::Left;
+    }
+}
+
 }  // namespace
 
-PaneWidget::PaneWidget(QWidget* parent) : QWidget(parent), model_(0, 0, 0, 0) {
+PaneWidget::PaneWidget(QWidget* parent) : QWidget(parent), ownModel_(0, 0, 0, 0), model_(&ownModel_) {
     setMouseTracking(true);
     livePanes().insert(this);
 }
@@ -22,14 +31,19 @@ PaneWidget::PaneWidget(QWidget* parent) : QWidget(parent), model_(0, 0, 0, 0) {
 PaneWidget::~PaneWidget() { livePanes().erase(this); }
 
 void PaneWidget::adoptGeometry() {
-    model_.left = x();
-    model_.top = y();
-    model_.width = width();
-    model_.height = height();
+    model_->left = x();
+    model_->top = y();
+    model_->width = width();
+    model_->height = height();
+}
+
+void PaneWidget::showModel(ImagePane& model) {
+    model_ = &model;
+    sync();
 }
 
 void PaneWidget::sync() {
-    if (width() != model_.width || height() != model_.height) resize(model_.width, model_.height);
+    if (width() != model_->width || height() != model_->height) resize(model_->width, model_->height);
     update();
 }
 
@@ -58,8 +72,8 @@ QImage toQImage(const Bitmap& bitmap, bool transparent, const QRect& area) {
 }
 
 QImage PaneWidget::renderedImage() const {
-    const Picture& picture = model_.picture;
-    if (const Bitmap* bitmap = picture.bitmap()) return toQImage(*bitmap, model_.transparent);
+    const Picture& picture = model_->picture;
+    if (const Bitmap* bitmap = picture.bitmap()) return toQImage(*bitmap, model_->transparent);
     if (const Icon* icon = picture.icon()) {
         if (icon->width <= 0 || icon->height <= 0) return {};
         QImage image(icon->width, icon->height, QImage::Format_ARGB32);
@@ -75,9 +89,9 @@ void PaneWidget::paintEvent(QPaintEvent* event) {
     // Only the exposed part is converted: a large picture in a scroll box shows a small window.
     const QRect exposed = event->rect();
     QPainter painter(this);
-    if (const Bitmap* bitmap = model_.picture.bitmap()) {
+    if (const Bitmap* bitmap = model_->picture.bitmap()) {
         const QRect part = exposed.intersected(QRect(0, 0, bitmap->width(), bitmap->height()));
-        const QImage image = toQImage(*bitmap, model_.transparent, part);
+        const QImage image = toQImage(*bitmap, model_->transparent, part);
         if (!image.isNull()) painter.drawImage(part.topLeft(), image);
         return;
     }
@@ -87,7 +101,7 @@ void PaneWidget::paintEvent(QPaintEvent* event) {
 
 void PaneWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    emit mouseDown(at.x(), at.y());
+    emit mouseDown(at.x(), at.y(), buttonOf(*event));
 }
 
 void PaneWidget::mouseMoveEvent(QMouseEvent* event) {

@@ -1,11 +1,12 @@
 #pragma once
+#include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <QMainWindow>
 
-#include "imaging/skin.h"
-#include "raster/pane.h"
+#include "workbench/workbench.h"
 
 class QLineEdit;
 
@@ -18,7 +19,8 @@ namespace mien::ui {
 // The main window: the source, selection, result and binarization panes, the pixel probe, the
 // threshold slider, the corner and seed edits, the landmark list and the menus. Every control
 // carries its form name as object name. Each handler is bound to its control's event through
-// dispatch(); tests may call the handlers directly.
+// dispatch(); tests may call the handlers directly. The window is a view of its workbench: a
+// handler asks the dialogs, runs the workbench's command and shows what the workbench holds.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -44,20 +46,25 @@ public:
     void N2Click();
 
     // Source pane: box marking and pixel probe
-    void Image1MouseDown(int X, int Y);
+    void Image1MouseDown(int X, int Y, MouseButton button = MouseButton::Left);
     void Image1MouseMove(int X, int Y);
     // Selection pane: landmarks
-    void Image2MouseDown(int X, int Y);
+    void Image2MouseDown(int X, int Y, MouseButton button = MouseButton::Left);
     // Binarization pane: the region-grow seed
     using QMainWindow::pos;
-    void pos(int X, int Y);
+    void pos(int X, int Y, MouseButton button = MouseButton::Left);
 
     void ScrollBar1Change();
     void Button1Click();
     void Button2Click();
 
     // The name confirmed last in the open dialog; empty until one is confirmed.
-    const std::string& openPictureFileName() const { return openPictureFileName_; }
+    const std::string& openPictureFileName() const { return bench_.state().openFileName; }
+    // The commands and everything they work on; its data root is dataRoot() when the window is made.
+    Workbench& workbench() { return bench_; }
+    // Runs a command of the Tools menu as the window runs its own: the window shows the workbench
+    // afterwards, also when the command fails, and a notice in the plain message dialog.
+    void runCommand(const std::function<Notice()>& command);
 
 signals:
     // The main window was closed: the program ends.
@@ -69,19 +76,17 @@ protected:
 
 private:
     void bindEvents();
-    ImagePane& sourcePane();
-    ImagePane& selectionPane();
-    ImagePane& resultPane();
-    ImagePane& binarizationPane();
-    void segmentSelection(SkinRule rule);
-    // Converts Edit4, Edit5, Edit3, Edit2 in this order; corners (Edit2, Edit3), (Edit4, Edit5).
-    struct Box {
-        int left, top, right, bottom;
-    };
-    Box boxFromEdits() const;
+    // Runs a workbench command and shows the workbench, also when the command fails.
+    void run(const std::function<void()>& command);
+    void showWorkbench();
+    void showProbe(const ProbeReadout& readout);
+    void showLandmarkLines();
+    // A plain message from the workbench goes to the plain message dialog.
+    void showNotice(const Notice& notice);
 
+    Workbench bench_;
     std::unique_ptr<::Ui::TForm1> ui_;
-    std::string openPictureFileName_;
+    std::array<QLineEdit*, WorkbenchState::kEditCount> edits_{};
 };
 
 }  // namespace mien::ui

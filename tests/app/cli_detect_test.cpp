@@ -12,7 +12,7 @@
 #include "imaging/binarize.h"
 #include "imaging/otsu.h"
 #include "raster/picture_io.h"
-#include "raster/test_files.h"
+#include "test_files.h"
 
 namespace mien {
 namespace {

@@ -20,9 +20,11 @@
 #include "imaging/sobel.h"
 #include "imaging/thumbnail.h"
 #include "raster/convert.h"
+#include "raster/failure.h"
 #include "raster/picture_io.h"
 #include "raster/resample.h"
-#include "raster/test_files.h"
+#include "test_files.h"
+#include "workbench/workbench.h"
 
 extern char** environ;
 
@@ -86,15 +88,11 @@ std::string writePicture(const ScratchDir& scratch, const std::string& name, con
     return fileName;
 }
 
-class NoDialog : public MessageDialog {
-public:
-    void showMessage(const std::string& text) override { ADD_FAILURE() << "dialog: " << text; }
-};
-
 // Open: the loaded picture (an empty copy for an icon) resampled at the pane's new size.
 Bitmap openFrame(const Bitmap& sourceCopy, int paneWidth, int paneHeight) {
-    NoDialog dialog;
-    return *ResampleToFrame(sourceCopy, paneWidth, paneHeight, kFrameWidth, kFrameHeight, dialog);
+    const std::optional<Bitmap> frame = ResampleToFrame(sourceCopy, paneWidth, paneHeight, kFrameWidth, kFrameHeight);
+    EXPECT_TRUE(frame) << "refused: " << msg::kInvalidedParameter;
+    return frame.value_or(Bitmap());
 }
 
 Bitmap openFrame(const Bitmap& picture) { return openFrame(picture, picture.width(), picture.height()); }
@@ -244,6 +242,16 @@ std::string writeBinarizedFrame(const ScratchDir& scratch) {
     return writePicture(scratch, "mask.bmp", binarize(frame, 100, workspace));
 }
 
+// The region-grow button of a window whose working files are the given ones, after a seed click
+// and with the mask bounds that binarizing left.
+void pressRegionGrow(const WorkingFiles& files, int seedX, int seedY, int boundWidth, int boundHeight) {
+    Workbench bench(files);
+    bench.state().workspace.MaskWidth = boundWidth;
+    bench.state().workspace.MaskHeight = boundHeight;
+    bench.click(PaneId::Binarization, seedX, seedY, MouseButton::Left);
+    bench.regionGrow();
+}
+
 TEST_F(CliTest, RegionGrowMatchesTheButtonWithTheInstalledTemplate) {
     const std::string frame = writeBinarizedFrame(scratch);
     installDefaults();
@@ -258,11 +266,9 @@ TEST_F(CliTest, RegionGrowMatchesTheButtonWithTheInstalledTemplate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options[1]);
-        Workspace workspace;
-        workspace.MaskWidth = c.boundWidth;
-        workspace.MaskHeight = c.boundHeight;
         const std::string expectedFile = scratch.file("expected.bmp");
-        regionGrow(frame, GrowTemplatePath(), expectedFile, workspace, c.seedX, c.seedY);
+        pressRegionGrow(WorkingFiles{frame, GrowTemplatePath(), expectedFile}, c.seedX, c.seedY, c.boundWidth,
+                        c.boundHeight);
         std::vector<std::string> arguments = {"region-grow", frame, scratch.file("grown.bmp")};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         expectOutput(arguments, scratch.file("grown.bmp"), readBytes(expectedFile));
@@ -275,10 +281,8 @@ TEST_F(CliTest, RegionGrowCopiesTheGivenTemplatesHeader) {
     for (std::size_t i = 0; i < header.size(); ++i) header[i] = std::uint8_t(i * 7);
     const std::string templateFile = scratch.file("template.bmp");
     writeBytes(templateFile, header);
-    Workspace workspace;
-    workspace.MaskWidth = kFrameWidth;
-    workspace.MaskHeight = kFrameHeight;
-    regionGrow(frame, templateFile, scratch.file("expected.bmp"), workspace, 105, 155);
+    pressRegionGrow(WorkingFiles{frame, templateFile, scratch.file("expected.bmp")}, 105, 155, kFrameWidth,
+                    kFrameHeight);
     expectOutput({"region-grow", frame, scratch.file("grown.bmp"), "--seed", "105,155", "--template",
                   templateFile},
                  scratch.file("grown.bmp"), readBytes(scratch.file("expected.bmp")));

@@ -18,15 +18,9 @@ using test_support::loadPhoto;
 
 std::string photoPath(const std::string& name) { return std::string(MIEN_SOURCE_ROOT) + "/" + name; }
 
-class NoMessages : public MessageDialog {
-public:
-    void showMessage(const std::string& text) override { ADD_FAILURE() << text; }
-};
-
 // The photo resampled as Open resamples it, to any of the sizes the program works at.
 Bitmap atSize(const Bitmap& photo, int width, int height) {
-    NoMessages messages;
-    return *ResampleToFrame(photo, photo.width(), photo.height(), width, height, messages);
+    return *ResampleToFrame(photo, photo.width(), photo.height(), width, height);
 }
 
 TRect scaled(const TRect& box, int fromWidth, int fromHeight, int toWidth, int toHeight) {

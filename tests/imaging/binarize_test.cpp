@@ -4,17 +4,13 @@
 
 #include "imaging/binarize.h"
 #include "imaging/reverse_gray.h"
+#include "pixel_compare.h"
+#include "test_pictures.h"
 
 namespace mien {
 namespace {
 
-Bitmap randomPicture(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    Bitmap picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.setPixel(x, y, random() & 0xFFFFFF);
-    return picture;
-}
+using test_support::randomPicture;
 
 Bitmap single(TColor colour) {
     Bitmap picture(1, 1);
@@ -62,7 +58,7 @@ TEST(Binarize, LeavesThePictureUnchanged) {
     const Bitmap picture = randomPicture(31, 17, 2);
     const Bitmap before = picture.copy();
     binarize(picture, 128, workspace);
-    EXPECT_TRUE(samePixels(picture, before));
+    EXPECT_TRUE(test_support::samePixelsAs(picture, before));
 }
 
 TEST(Binarize, MaskGrowsForLargePicturesKeepingItsCells) {

@@ -3,6 +3,8 @@
 #include <random>
 
 #include "imaging/box_filter.h"
+#include "pixel_compare.h"
+#include "test_pictures.h"
 
 namespace mien {
 namespace {
@@ -18,13 +20,7 @@ void referenceFilter(Grid& grid, Bitmap& picture) {
         }
 }
 
-Bitmap randomPicture(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    Bitmap picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.setPixel(x, y, random() & 0xFFFFFF);
-    return picture;
-}
+using test_support::randomPicture;
 
 Bitmap uniformPicture(int width, int height, TColor colour) {
     Bitmap picture(width, height);
@@ -88,7 +84,7 @@ TEST(BoxFilter, MatchesTheStepByStepFilterOverSuccessiveRuns) {
         Bitmap expected = picture.copy();
         boxFilter(grid, picture);
         referenceFilter(referenceGrid, expected);
-        EXPECT_TRUE(samePixels(picture, expected)) << size.width << "x" << size.height;
+        EXPECT_TRUE(test_support::samePixelsAs(picture, expected)) << size.width << "x" << size.height;
     }
     for (int x = 0; x < 301; ++x)
         for (int y = 0; y < 301; ++y) ASSERT_EQ(grid.at(x, y), referenceGrid.at(x, y)) << x << "," << y;
@@ -126,7 +122,7 @@ TEST(BoxFilter, GridGrowsForLargePicturesKeepingItsCells) {
         Bitmap expected = picture.copy();
         boxFilter(grid, picture);
         referenceFilter(referenceGrid, expected);
-        EXPECT_TRUE(samePixels(picture, expected)) << size.width << "x" << size.height;
+        EXPECT_TRUE(test_support::samePixelsAs(picture, expected)) << size.width << "x" << size.height;
         EXPECT_GE(grid.columns(), size.width + 1);
         EXPECT_GE(grid.rows(), size.height + 1);
         if (size.width == 100) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "imaging/paths.h"
-#include "imaging/region_grow.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
 
@@ -129,28 +128,6 @@ TEST_F(InstallDefaults, SecondStartRewritesNothing) {
         }
         EXPECT_EQ(fs::last_write_time(file), time) << file;
     }
-}
-
-TEST_F(InstallDefaults, TemplateGivesAGreyResultPicture) {
-    installDefaults();
-    // A binarized frame with one dark square, written as the 24-bit working frame.
-    Bitmap frame(240, 320);
-    for (int y = 100; y < 110; ++y)
-        for (int x = 100; x < 110; ++x) frame.setPixel(x, y, clBlack);
-    const fs::path frameFile = root / "zelqora" / "3.bmp";
-    writeFileAtomic(frameFile.string(), encodeBmp24(frame));
-    Workspace workspace;
-    workspace.MaskWidth = 240;
-    workspace.MaskHeight = 320;
-    regionGrow(frameFile, GrowTemplatePath(), GrowResultPath(), workspace, 105, 105);
-    const auto bytes = readBytes(GrowResultPath());
-    const Bitmap result = decodeBmp(bytes.data(), bytes.size());
-    ASSERT_EQ(result.width(), 240);
-    ASSERT_EQ(result.height(), 320);
-    EXPECT_EQ(result.pixel(100, 100), rgb(128, 128, 128));
-    EXPECT_EQ(result.pixel(109, 109), rgb(128, 128, 128));
-    EXPECT_EQ(result.pixel(110, 109), clWhite);
-    EXPECT_EQ(result.pixel(99, 100), clWhite);
 }
 
 TEST_F(InstallDefaults, UnusableRootIsReported) {

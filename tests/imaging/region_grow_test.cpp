@@ -13,51 +13,22 @@
 #include <vector>
 
 #include "failure_text.h"
+#include "region_reference.h"
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
 
 namespace mien {
 namespace {
 
+using test_support::countValue;
 using test_support::failureOf;
+using test_support::kH;
+using test_support::kW;
+using test_support::referenceSmooth;
+using test_support::sameCells;
 
 namespace fs = std::filesystem;
 
-constexpr int kW = kGrowFrameWidth;
-constexpr int kH = kGrowFrameHeight;
-
-// The smoothing exactly as described for the region-grow command: plain sweeps over the frame
-// area, each pass reading the snapshot and writing the mask.
-void referenceSmooth(Grid& mask, Grid& snapshot) {
-    const auto copyFrame = [&] {
-        for (int x = 0; x < kW; ++x)
-            for (int r = 0; r < kH; ++r) snapshot.at(x, r) = mask.at(x, r);
-    };
-    const auto anyInBlock = [&](int x, int r, std::int32_t value) {
-        for (int i = x - 2; i <= x + 2; ++i)
-            for (int j = r - 2; j <= r + 2; ++j)
-                if (snapshot.at(i, j) == value) return true;
-        return false;
-    };
-    for (int iteration = 0; iteration < 20; ++iteration) {
-        copyFrame();
-        for (int x = 2; x <= 237; ++x)
-            for (int r = 2; r <= 317; ++r)
-                if (snapshot.at(x, r) == 128 && anyInBlock(x, r, 255)) mask.at(x, r) = 255;
-        copyFrame();
-        for (int x = 2; x <= 237; ++x)
-            for (int r = 2; r <= 317; ++r)
-                if (snapshot.at(x, r) == 255 && anyInBlock(x, r, 128)) mask.at(x, r) = 128;
-    }
-}
-
-bool sameCells(const Grid& a, const Grid& b) {
-    if (a.columns() != b.columns() || a.rows() != b.rows()) return false;
-    for (int x = 0; x < a.columns(); ++x)
-        for (int r = 0; r < a.rows(); ++r)
-            if (a.at(x, r) != b.at(x, r)) return false;
-    return true;
-}
 
 // The smoothing of `mask` must leave both grids exactly as the plain sweeps do.
 void expectSmoothingMatchesReference(const Grid& mask, const Grid& snapshot) {
@@ -155,12 +126,6 @@ TEST(SmoothRegion, WorksOnGridsGrownBeyondTheirStartSize) {
 
 // ---- fill -----------------------------------------------------------------------------------
 
-int countValue(const Grid& grid, std::int32_t value) {
-    int count = 0;
-    for (int x = 0; x < grid.columns(); ++x)
-        for (int r = 0; r < grid.rows(); ++r) count += grid.at(x, r) == value;
-    return count;
-}
 
 // The fill cell by cell: a step to smaller x or r needs x - 1 >= 0 or r - 1 >= 0, a step to
 // larger x or r needs x + 1 <= width - 1 or r + 1 <= height - 1.
@@ -285,246 +250,6 @@ TEST(SeedCell, MapsPaneRowToFileRowAndRefusesSeedsOutsideTheFrame) {
             EXPECT_NE(std::string(failure.what()).find("outside the 240 x 320 frame"), std::string::npos);
         }
     }
-}
-
-// ---- the whole command on files -------------------------------------------------------------
-
-std::vector<std::uint8_t> bmpHeader(int width, int height, int bitsPerPixel, std::uint32_t dataOffset,
-                                    std::uint32_t fileSize) {
-    std::vector<std::uint8_t> header(54, 0);
-    const auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) header[at + i] = std::uint8_t(v >> (8 * i));
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, fileSize);
-    put32(10, dataOffset);
-    put32(14, 40);
-    put32(18, std::uint32_t(width));
-    put32(22, std::uint32_t(height));
-    header[26] = 1;
-    header[28] = std::uint8_t(bitsPerPixel);
-    return header;
-}
-
-void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<std::uint8_t> readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A binarized frame in file-row order: cells[x][r], light unless painted.
-struct Frame {
-    std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kW * kH, 255);
-    std::uint8_t& at(int x, int r) { return cells[std::size_t(x) * kH + r]; }
-    void paint(int left, int firstRow, int width, int height, std::uint8_t value) {
-        for (int x = left; x < left + width; ++x)
-            for (int r = firstRow; r < firstRow + height; ++r) at(x, r) = value;
-    }
-    std::vector<std::uint8_t> fileBytes() {
-        auto bytes = bmpHeader(kW, kH, 24, 54, 230454);
-        for (int r = 0; r < kH; ++r)
-            for (int x = 0; x < kW; ++x) {
-                bytes.push_back(std::uint8_t(x));  // blue and green are never read
-                bytes.push_back(std::uint8_t(r));
-                bytes.push_back(at(x, r));
-            }
-        return bytes;
-    }
-};
-
-class RegionGrowFiles : public testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mien_region_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        frameFile = dir / "3.bmp";
-        templateFile = dir / "1.bmp";
-        resultFile = dir / "2.bmp";
-        templateBytes = bmpHeader(kW, kH, 8, 1078, 77878);
-        for (int i = 54; i < kGrowTemplateHeaderBytes; ++i) templateBytes.push_back(std::uint8_t(i * 7));
-        templateBytes.resize(77878, 0x5A);
-        writeBytes(templateFile, templateBytes);
-        workspace.MaskWidth = kW;
-        workspace.MaskHeight = kH;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the command with the seed at cell (x, r) and returns the result's pixel bytes as
-    // cells[x][r].
-    Frame grow(Frame& frame, int seedX, int seedRow) {
-        writeBytes(frameFile, frame.fileBytes());
-        regionGrow(frameFile, templateFile, resultFile, workspace, seedX, kH - 1 - seedRow);
-        const auto bytes = readBytes(resultFile);
-        EXPECT_EQ(bytes.size(), std::size_t(77878));
-        EXPECT_TRUE(std::equal(templateBytes.begin(), templateBytes.begin() + 1078, bytes.begin()));
-        Frame result;
-        for (int r = 0; r < kH; ++r)
-            for (int x = 0; x < kW; ++x) result.at(x, r) = bytes.at(1078 + std::size_t(r) * kW + x);
-        return result;
-    }
-
-    fs::path dir, frameFile, templateFile, resultFile;
-    std::vector<std::uint8_t> templateBytes;
-    Workspace workspace;
-};
-
-int countCells(Frame& frame, std::uint8_t value) {
-    return int(std::count(frame.cells.begin(), frame.cells.end(), value));
-}
-
-TEST_F(RegionGrowFiles, ReadsTheRedByteOfEachPixelInFileRowOrder) {
-    Frame frame;
-    frame.at(3, 0) = 0;
-    frame.at(239, 319) = 17;
-    writeBytes(frameFile, frame.fileBytes());
-    Grid mask;
-    readWorkingFrame(frameFile, mask);
-    EXPECT_EQ(mask.at(3, 0), 0);
-    EXPECT_EQ(mask.at(239, 319), 17);
-    EXPECT_EQ(mask.at(4, 0), 255);
-    EXPECT_EQ(mask.at(240, 0), 0);  // outside the frame area: untouched
-}
-
-TEST_F(RegionGrowFiles, SquareWellInsideKeepsItsOutline) {
-    Frame frame;
-    frame.paint(100, 150, 10, 10, 0);
-    Frame result = grow(frame, 105, 155);
-    Frame expected;
-    expected.paint(100, 150, 10, 10, 128);
-    EXPECT_TRUE(result.cells == expected.cells);
-}
-
-TEST_F(RegionGrowFiles, NarrowBarVanishes) {
-    Frame frame;
-    frame.paint(100, 50, 4, 200, 0);
-    Frame result = grow(frame, 101, 100);
-    EXPECT_EQ(countCells(result, 255), kW * kH);
-}
-
-TEST_F(RegionGrowFiles, RegionInTheLeftMarginStaysAndMarksTheLightCellsBesideIt) {
-    Frame frame;
-    frame.paint(0, 100, 2, 41, 0);
-    Frame result = grow(frame, 0, 120);
-    Frame expected;
-    expected.paint(0, 100, 2, 41, 128);
-    expected.paint(2, 98, 2, 45, 128);
-    EXPECT_TRUE(result.cells == expected.cells);
-}
-
-TEST_F(RegionGrowFiles, CornerTouchingRegionIsNotGrown) {
-    Frame frame;
-    frame.paint(50, 50, 20, 20, 0);
-    frame.paint(70, 70, 20, 20, 0);
-    Frame result = grow(frame, 55, 55);
-    Frame expected;
-    expected.paint(50, 50, 20, 20, 128);
-    expected.paint(70, 70, 20, 20, 0);
-    EXPECT_TRUE(result.cells == expected.cells);
-}
-
-TEST_F(RegionGrowFiles, ZeroMaskSizeGrowsOnlyLeftAndDownOnThePane) {
-    workspace.MaskWidth = 0;
-    workspace.MaskHeight = 0;
-    Frame frame;
-    frame.paint(40, 40, 100, 100, 0);
-    Frame result = grow(frame, 100, 100);
-    Frame expected;
-    expected.paint(40, 40, 100, 100, 0);
-    expected.paint(40, 40, 61, 61, 128);
-    EXPECT_TRUE(result.cells == expected.cells);
-}
-
-TEST_F(RegionGrowFiles, LeavesGridsAsThePlainStepsDo) {
-    std::mt19937 random(99);
-    Frame frame;
-    for (auto& cell : frame.cells) cell = random() % 3 ? 0 : 255;
-    frame.paint(60, 60, 50, 70, 0);
-    grow(frame, 80, 80);
-    Grid mask, snapshot;
-    readWorkingFrame(frameFile, mask);
-    fillRegion(mask, 80, 80, kW, kH);
-    referenceSmooth(mask, snapshot);
-    EXPECT_TRUE(sameCells(workspace.MaskGrid, mask));
-    EXPECT_TRUE(sameCells(workspace.MaskSnapshot, snapshot));
-}
-
-TEST_F(RegionGrowFiles, RefusesUnusableWorkingFramesAndTouchesNothing) {
-    Frame frame;
-    frame.paint(100, 150, 10, 10, 0);
-    const auto good = frame.fileBytes();
-    auto wide = bmpHeader(512, 512, 24, 54, 786486);
-    wide.resize(786486, 0);
-    auto palette = bmpHeader(kW, kH, 8, 1078, 77878);
-    palette.resize(77878, 0);
-    auto compressed = good;
-    compressed[30] = 1;
-    auto topDown = good;
-    for (int i = 22; i < 26; ++i) topDown[i] = std::uint8_t((-320 >> (8 * (i - 22))) & 0xFF);
-    struct Case { const char* name; std::vector<std::uint8_t> bytes; const char* message; };
-    const std::vector<Case> cases = {
-        {"empty", {}, "is incomplete"},
-        {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 54), "is incomplete"},
-        {"short pixel data", std::vector<std::uint8_t>(good.begin(), good.end() - 1), "is incomplete"},
-        {"512 x 512", wide, "is not a 240 x 320 24-bit BMP"},
-        {"8-bit", palette, "is not a 240 x 320 24-bit BMP"},
-        {"compressed", compressed, "is not a 240 x 320 24-bit BMP"},
-        {"top-down", topDown, "is not a 240 x 320 24-bit BMP"},
-        {"not a BMP", std::vector<std::uint8_t>(230454, 'x'), "is not a 240 x 320 24-bit BMP"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeBytes(frameFile, c.bytes);
-        workspace.MaskGrid.at(5, 5) = 42;
-        const std::string message =
-            failureOf([&] { regionGrow(frameFile, templateFile, resultFile, workspace, 105, 164); });
-        EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        EXPECT_NE(message.find(frameFile.string()), std::string::npos) << message;
-        EXPECT_EQ(workspace.MaskGrid.at(5, 5), 42);
-        EXPECT_FALSE(fs::exists(resultFile));
-    }
-    fs::remove(frameFile);
-    EXPECT_EQ(failureOf([&] { regionGrow(frameFile, templateFile, resultFile, workspace, 105, 164); }),
-              "Cannot open file " + frameFile.string());
-    fs::create_directory(frameFile);
-    EXPECT_EQ(failureOf([&] { regionGrow(frameFile, templateFile, resultFile, workspace, 105, 164); }),
-              "Cannot open file " + frameFile.string());
-    EXPECT_FALSE(fs::exists(resultFile));
-}
-
-TEST_F(RegionGrowFiles, MissingOrShortTemplateLeavesTheOldResult) {
-    Frame frame;
-    frame.paint(100, 150, 10, 10, 0);
-    writeBytes(frameFile, frame.fileBytes());
-    const std::vector<std::uint8_t> oldResult = {'o', 'l', 'd'};
-    writeBytes(resultFile, oldResult);
-    writeBytes(templateFile, std::vector<std::uint8_t>(templateBytes.begin(), templateBytes.begin() + 1077));
-    EXPECT_NE(failureOf([&] { regionGrow(frameFile, templateFile, resultFile, workspace, 105, 164); })
-                  .find("template file " + templateFile.string() + " is shorter"),
-              std::string::npos);
-    fs::remove(templateFile);
-    EXPECT_EQ(failureOf([&] { regionGrow(frameFile, templateFile, resultFile, workspace, 105, 164); }),
-              "Cannot open file " + templateFile.string());
-    EXPECT_EQ(readBytes(resultFile), oldResult);
-}
-
-TEST_F(RegionGrowFiles, SeedOutsideTheFrameIsRefusedAfterTheFrameIsRead) {
-    Frame frame;
-    frame.at(7, 7) = 0;
-    writeBytes(frameFile, frame.fileBytes());
-    const std::string message =
-        failureOf([&] { regionGrow(frameFile, templateFile, resultFile, workspace, 240, 10); });
-    EXPECT_EQ(message, "The seed (240, 10) is outside the 240 x 320 frame");
-    EXPECT_EQ(workspace.MaskGrid.at(7, 7), 0);
-    EXPECT_EQ(countValue(workspace.MaskGrid, 128), 0);
-    EXPECT_FALSE(fs::exists(resultFile));
 }
 
 }  // namespace

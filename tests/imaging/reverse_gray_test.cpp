@@ -6,6 +6,7 @@
 
 #include "imaging/reverse_gray.h"
 #include "raster/convert.h"
+#include "pixel_compare.h"
 
 namespace mien {
 namespace {
@@ -129,7 +130,7 @@ TEST(ColorReverse, NegatesEveryPixelAndTwiceGivesTheOriginalBack) {
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < width; ++x) ASSERT_EQ(picture.pixel(x, y), original.pixel(x, y) ^ 0xFFFFFF) << x << "," << y;
         colorReverse(picture);
-        EXPECT_TRUE(samePixels(picture, original)) << width;
+        EXPECT_TRUE(test_support::samePixelsAs(picture, original)) << width;
     }
 }
 

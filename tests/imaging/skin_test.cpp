@@ -5,6 +5,7 @@
 #include <random>
 
 #include "imaging/skin.h"
+#include "pixel_compare.h"
 
 namespace mien {
 namespace {
@@ -127,7 +128,7 @@ TEST(SegmentSkin, MatchesThePixelByPixelFrame) {
             Bitmap expected = target.copy();
             segmentSkin(source, target, rule);
             referenceSegment(source, expected, rule == SkinRule::Hsv ? referenceHsv : referenceYCbCr);
-            EXPECT_TRUE(samePixels(target, expected)) << c.sourceWidth << "x" << c.sourceHeight << " into "
+            EXPECT_TRUE(test_support::samePixelsAs(target, expected)) << c.sourceWidth << "x" << c.sourceHeight << " into "
                                                       << c.targetWidth << "x" << c.targetHeight;
             ++seed;
         }
@@ -156,14 +157,14 @@ TEST(SegmentSkin, SecondRuleReplacesTheFirstRulesResult) {
     segmentSkin(source, both, SkinRule::Hsv);
     segmentSkin(source, both, SkinRule::YCbCr);
     segmentSkin(source, ycbcrOnly, SkinRule::YCbCr);
-    EXPECT_TRUE(samePixels(both, ycbcrOnly));
+    EXPECT_TRUE(test_support::samePixelsAs(both, ycbcrOnly));
 }
 
 TEST(SegmentSkin, EmptySourceTouchesNothing) {
     Bitmap target = mixedPicture(240, 320, 6);
     const Bitmap before = target.copy();
     segmentSkin(Bitmap(), target, SkinRule::Hsv);
-    EXPECT_TRUE(samePixels(target, before));
+    EXPECT_TRUE(test_support::samePixelsAs(target, before));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "imaging/sobel.h"
+#include "pixel_compare.h"
+#include "test_pictures.h"
 
 namespace mien {
 namespace {
@@ -28,13 +30,7 @@ Bitmap filled(int width, int height, TColor colour) {
     return picture;
 }
 
-Bitmap randomPicture(int width, int height, unsigned seed) {
-    std::mt19937 random(seed);
-    Bitmap picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.setPixel(x, y, random() & 0xFFFFFF);
-    return picture;
-}
+using test_support::randomPicture;
 
 TColor grey(int level) { return rgb(level, level, level); }
 
@@ -119,7 +115,7 @@ TEST(SobelEdgeMap, EveryResponseGetsItsLevel) {
         Bitmap expected = target.copy();
         sobelEdgeMap(source, target);
         referenceSobel(source, expected);
-        ASSERT_TRUE(samePixels(target, expected)) << first;
+        ASSERT_TRUE(test_support::samePixelsAs(target, expected)) << first;
         const int sum = first + 5;
         if (sum <= 1020) {
             EXPECT_EQ(target.pixel(2, 16), grey(sobelLevel(sum))) << sum;
@@ -140,7 +136,7 @@ TEST(SobelEdgeMap, MatchesThePixelByPixelScan) {
         Bitmap expected = target.copy();
         sobelEdgeMap(source, target);
         referenceSobel(source, expected);
-        EXPECT_TRUE(samePixels(target, expected))
+        EXPECT_TRUE(test_support::samePixelsAs(target, expected))
             << c.sourceWidth << "x" << c.sourceHeight << " into " << c.targetWidth << "x" << c.targetHeight;
         ++seed;
     }

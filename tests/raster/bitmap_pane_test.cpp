@@ -2,6 +2,7 @@
 
 #include "raster/failure.h"
 #include "raster/pane.h"
+#include "pixel_compare.h"
 
 namespace mien {
 namespace {
@@ -34,7 +35,7 @@ TEST(Bitmap, WritesOutsideAreIgnored) {
     Bitmap bitmap(3, 2);
     const Bitmap before = bitmap.copy();
     for (auto [x, y] : {std::pair{3, 0}, {-1, 0}, {0, 2}, {0, -1}}) bitmap.setPixel(x, y, clBlack);
-    EXPECT_TRUE(samePixels(bitmap, before));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmap, before));
     Bitmap empty;
     empty.setPixel(0, 0, clBlack);
     EXPECT_TRUE(empty.empty());
@@ -99,7 +100,7 @@ TEST(PaneCanvas, EmptyPaneGetsAWhiteBitmapOfItsSize) {
     ASSERT_EQ(pane.picture.kind(), Picture::Kind::Bitmap);
     EXPECT_EQ(canvas.bitmap().width(), 240);
     EXPECT_EQ(canvas.bitmap().height(), 320);
-    EXPECT_TRUE(samePixels(canvas.bitmap(), Bitmap(240, 320)));
+    EXPECT_TRUE(test_support::samePixelsAs(canvas.bitmap(), Bitmap(240, 320)));
 }
 
 TEST(PaneCanvas, EmptyBitmapStaysEmpty) {

@@ -9,6 +9,7 @@
 #include "raster/failure.h"
 #include "raster/picture_io.h"
 #include "test_files.h"
+#include "pixel_compare.h"
 
 namespace mien {
 namespace {
@@ -311,7 +312,7 @@ TEST(EncodeBmp24, HeaderRowsBottomUpAndPadding) {
     EXPECT_EQ(Bytes(bytes.begin() + 54, bytes.begin() + 57), (Bytes{30, 20, 10}));   // bottom row first
     EXPECT_EQ(Bytes(bytes.begin() + 63, bytes.begin() + 66), (Bytes{0, 0, 0}));      // padding
     EXPECT_EQ(Bytes(bytes.begin() + 66, bytes.begin() + 69), (Bytes{3, 2, 1}));
-    EXPECT_TRUE(samePixels(decode(bytes), bitmap));
+    EXPECT_TRUE(test_support::samePixelsAs(decode(bytes), bitmap));
     EXPECT_TRUE(encodeBmp24(Bitmap()).empty());
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "raster/canvas.h"
+#include "pixel_compare.h"
 
 namespace mien {
 namespace {
@@ -142,7 +143,7 @@ TEST(CanvasBezier, CountsOtherThanThreeNPlusOneDrawNothing) {
     for (int count : {0, 1, 2, 3, 5, 6}) {
         Bitmap b(20, 10);
         b.canvas().polyBezier(points, count);
-        EXPECT_TRUE(samePixels(b, Bitmap(20, 10))) << count;
+        EXPECT_TRUE(test_support::samePixelsAs(b, Bitmap(20, 10))) << count;
     }
 }
 
@@ -233,7 +234,7 @@ TEST(CanvasCopyRect, EnlargementRepeatsPixelsAndEmptyTargetDrawsNothing) {
     untouched.canvas().copyRect({0, 1, 4, 1}, source, {0, 0, 2, 1});
     untouched.canvas().copyRect({2, 0, 2, 2}, source, {0, 0, 2, 1});
     untouched.canvas().copyRect({0, 0, 4, 2}, Bitmap(), {0, 0, 0, 0});
-    EXPECT_TRUE(samePixels(untouched, filled(4, 2, clSilver)));
+    EXPECT_TRUE(test_support::samePixelsAs(untouched, filled(4, 2, clSilver)));
 }
 
 // Area share of source pixel j in target pixel t along one axis, in units of 1 / |targetSize|,
@@ -300,7 +301,7 @@ TEST(CanvasCopyRect, ReductionMatchesThePixelByPixelAreaAverage) {
                                         << c.from.right << "," << c.from.bottom);
         Bitmap target = filled(8, 8, clSilver);
         target.canvas().copyRect(c.target, source, c.from);
-        EXPECT_TRUE(samePixels(target, referenceReduction(8, 8, clSilver, c.target, source, c.from)));
+        EXPECT_TRUE(test_support::samePixelsAs(target, referenceReduction(8, 8, clSilver, c.target, source, c.from)));
     }
 }
 
@@ -312,7 +313,7 @@ TEST(CanvasCopyRect, HugeRectanglesOfEqualSizeCopyPixelForPixel) {
     Bitmap target = filled(3, 2, clSilver);
     const TRect huge{-2000000000, -2000000000, 2000000000, 2000000000};
     target.canvas().copyRect(huge, source, huge);
-    EXPECT_TRUE(samePixels(target, source));
+    EXPECT_TRUE(test_support::samePixelsAs(target, source));
 }
 
 TEST(CanvasDraw, TransparentColourIsLeftOutAndDrawingIsClipped) {
@@ -337,7 +338,7 @@ TEST(CanvasDraw, TransparentColourIsLeftOutAndDrawingIsClipped) {
     Bitmap far(4, 3);
     far.canvas().draw(INT32_MIN, INT32_MAX, stamp);
     far.canvas().draw(0, 0, Bitmap());
-    EXPECT_TRUE(samePixels(far, Bitmap(4, 3)));
+    EXPECT_TRUE(test_support::samePixelsAs(far, Bitmap(4, 3)));
 }
 
 }  // namespace

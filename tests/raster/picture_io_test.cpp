@@ -15,6 +15,7 @@
 #include "raster/pane.h"
 #include "raster/picture_io.h"
 #include "test_files.h"
+#include "pixel_compare.h"
 
 namespace mien {
 namespace {
@@ -40,7 +41,7 @@ Picture heldPicture() {
 
 void expectStillHeld(const Picture& picture) {
     ASSERT_EQ(picture.kind(), Picture::Kind::Bitmap);
-    EXPECT_TRUE(samePixels(*picture.bitmap(), gradient(2, 1)));
+    EXPECT_TRUE(test_support::samePixelsAs(*picture.bitmap(), gradient(2, 1)));
 }
 
 TEST(LoadPicture, FailuresNameTheCauseAndKeepThePicture) {
@@ -91,7 +92,7 @@ TEST(LoadPicture, ExtensionIsMatchedWithoutRegardToCase) {
         Picture picture;
         loadPicture(picture, dir.file(name));
         ASSERT_EQ(picture.kind(), Picture::Kind::Bitmap) << name;
-        EXPECT_TRUE(samePixels(*picture.bitmap(), original)) << name;
+        EXPECT_TRUE(test_support::samePixelsAs(*picture.bitmap(), original)) << name;
     }
 }
 
@@ -120,7 +121,7 @@ TEST(SavePicture, FrameFileLayoutWhateverTheExtension) {
     Picture back;
     loadPicture(back, dir.file("frame.bmp"));
     ASSERT_EQ(back.kind(), Picture::Kind::Bitmap);
-    EXPECT_TRUE(samePixels(*back.bitmap(), *picture.bitmap()));
+    EXPECT_TRUE(test_support::samePixelsAs(*back.bitmap(), *picture.bitmap()));
 }
 
 std::vector<std::string> namesIn(const ScratchDir& dir) {

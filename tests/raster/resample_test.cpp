@@ -6,16 +6,12 @@
 
 #include "raster/color.h"
 #include "raster/convert.h"
+#include "raster/failure.h"
 #include "raster/resample.h"
+#include "pixel_compare.h"
 
 namespace mien {
 namespace {
-
-class RecordingDialog : public MessageDialog {
-public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
 
 Bitmap uniform(int width, int height, int value) {
     Bitmap bitmap(width, height);
@@ -64,15 +60,13 @@ Bitmap referenceResample(const Bitmap& source, int w, int h, int tw, int th) {
 TEST(ResampleToFrame, SameSizeIsAnExactCopy) {
     std::mt19937 random(7);
     const Bitmap source = randomBitmap(240, 320, random);
-    RecordingDialog dialog;
-    const auto frame = ResampleToFrame(source, 240, 320, 240, 320, dialog);
+    const auto frame = ResampleToFrame(source, 240, 320, 240, 320);
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(samePixels(*frame, source));
+    EXPECT_TRUE(test_support::samePixelsAs(*frame, source));
 }
 
 TEST(ResampleToFrame, UniformSourceBlendsWithWhiteOnRightAndBottomEdges) {
-    RecordingDialog dialog;
-    const auto frame = ResampleToFrame(uniform(120, 160, 100), 120, 160, 240, 320, dialog);
+    const auto frame = ResampleToFrame(uniform(120, 160, 100), 120, 160, 240, 320);
     ASSERT_TRUE(frame);
     for (int y = 0; y < 320; ++y) {
         for (int x = 0; x < 240; ++x) {
@@ -86,8 +80,7 @@ TEST(ResampleToFrame, FourByFourRampToEightByEight) {
     Bitmap source(4, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) source.setPixel(x, y, rgb(60 * x, 60 * x, 60 * x));
-    RecordingDialog dialog;
-    const auto frame = ResampleToFrame(source, 4, 4, 8, 8, dialog);
+    const auto frame = ResampleToFrame(source, 4, 4, 8, 8);
     ASSERT_TRUE(frame);
     const int inner[8] = {0, 30, 60, 90, 120, 150, 180, 217};
     const int last[8] = {127, 142, 157, 172, 187, 202, 217, 236};
@@ -99,18 +92,16 @@ TEST(ResampleToFrame, FourByFourRampToEightByEight) {
 }
 
 TEST(ResampleToFrame, AllWhiteStaysWhiteInExtendedPrecision) {
-    RecordingDialog dialog;
-    const auto frame = ResampleToFrame(uniform(320, 240, 255), 320, 240, 240, 320, dialog);
+    const auto frame = ResampleToFrame(uniform(320, 240, 255), 320, 240, 240, 320);
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(samePixels(*frame, uniform(240, 320, 255)));
+    EXPECT_TRUE(test_support::samePixelsAs(*frame, uniform(240, 320, 255)));
 }
 
 TEST(ResampleToFrame, EmptySourceReadsWhiteEverywhere) {
-    RecordingDialog dialog;
     const Bitmap empty;
-    const auto frame = ResampleToFrame(empty, 119, 111, 240, 320, dialog);
+    const auto frame = ResampleToFrame(empty, 119, 111, 240, 320);
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(samePixels(*frame, referenceResample(empty, 119, 111, 240, 320)));
+    EXPECT_TRUE(test_support::samePixelsAs(*frame, referenceResample(empty, 119, 111, 240, 320)));
     for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 240; ++x) {
             const TColor c = frame->pixel(x, y);
@@ -119,16 +110,14 @@ TEST(ResampleToFrame, EmptySourceReadsWhiteEverywhere) {
             }
             ASSERT_TRUE(redOf(c) == greenOf(c) && greenOf(c) == blueOf(c));
         }
-    EXPECT_TRUE(dialog.messages.empty());
 }
 
+// The refusal comes back to the caller, which shows the message below as a plain message.
 TEST(ResampleToFrame, RefusesTargetWithoutArea) {
     const Bitmap source = uniform(4, 4, 9);
-    for (auto [w, h] : {std::pair{0, 320}, {240, 0}, {-1, 5}, {0, 0}}) {
-        RecordingDialog dialog;
-        EXPECT_FALSE(ResampleToFrame(source, 4, 4, w, h, dialog));
-        EXPECT_EQ(dialog.messages, std::vector<std::string>{"Invalided parameter"});
-    }
+    for (auto [w, h] : {std::pair{0, 320}, {240, 0}, {-1, 5}, {0, 0}})
+        EXPECT_FALSE(ResampleToFrame(source, 4, 4, w, h)) << w << " x " << h;
+    EXPECT_EQ(std::string(msg::kInvalidedParameter), "Invalided parameter");
 }
 
 // Flat blocks of one colour: many neighbourhoods whose four pixels agree, where the blend lands
@@ -150,10 +139,9 @@ TEST(ResampleToFrame, MatchesPlainFormulaOnFlatBlocks) {
     for (const Case& c : {Case{512, 512, 9}, Case{480, 640, 4}, Case{100, 77, 5}, Case{241, 321, 3},
                           Case{700, 300, 17}}) {
         const Bitmap source = blocks(c.sw, c.sh, c.side, random);
-        RecordingDialog dialog;
-        const auto frame = ResampleToFrame(source, c.sw, c.sh, 240, 320, dialog);
+        const auto frame = ResampleToFrame(source, c.sw, c.sh, 240, 320);
         ASSERT_TRUE(frame);
-        EXPECT_TRUE(samePixels(*frame, referenceResample(source, c.sw, c.sh, 240, 320))) << c.sw << "x" << c.sh;
+        EXPECT_TRUE(test_support::samePixelsAs(*frame, referenceResample(source, c.sw, c.sh, 240, 320))) << c.sw << "x" << c.sh;
     }
 }
 
@@ -167,10 +155,9 @@ TEST(ResampleToFrame, MatchesPlainFormulaOnRandomSizes) {
     };
     for (const Case& c : cases) {
         const Bitmap source = randomBitmap(c.sw, c.sh, random);
-        RecordingDialog dialog;
-        const auto frame = ResampleToFrame(source, c.w, c.h, c.tw, c.th, dialog);
+        const auto frame = ResampleToFrame(source, c.w, c.h, c.tw, c.th);
         ASSERT_TRUE(frame);
-        EXPECT_TRUE(samePixels(*frame, referenceResample(source, c.w, c.h, c.tw, c.th)))
+        EXPECT_TRUE(test_support::samePixelsAs(*frame, referenceResample(source, c.w, c.h, c.tw, c.th)))
             << c.sw << "x" << c.sh << " as " << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th;
     }
 }

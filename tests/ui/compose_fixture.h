@@ -22,6 +22,7 @@
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
 #include "ui/tform2.h"
+#include "test_pictures.h"
 
 // Readable failure output for the recorded messages.
 static inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -43,12 +44,7 @@ public:
     std::optional<std::string> answer;
 };
 
-inline Bitmap filledBitmap(int width, int height, TColor color) {
-    Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, color);
-    return bitmap;
-}
+using test_support::filledBitmap;
 
 inline void writeBmp(const fs::path& file, const Bitmap& bitmap) {
     Picture picture;

@@ -8,6 +8,7 @@
 #include "compose_fixture.h"
 #include "raster/canvas.h"
 #include "raster/pane.h"
+#include "pixel_compare.h"
 
 namespace mien::ui::testing {
 namespace {
@@ -50,8 +51,8 @@ int differingPixels(const Bitmap& a, const Bitmap& b) {
 
 TEST_F(CompositionWindowTest, CreationGivesWhitePanesAndAnEmptyPreview) {
     runCreationHandlers();
-    EXPECT_TRUE(samePixels(*form2_->Image1->pane().picture.bitmap(), filledBitmap(240, 320, clWhite)));
-    EXPECT_TRUE(samePixels(canvas(), filledBitmap(240, 320, clWhite)));
+    EXPECT_TRUE(test_support::samePixelsAs(*form2_->Image1->pane().picture.bitmap(), filledBitmap(240, 320, clWhite)));
+    EXPECT_TRUE(test_support::samePixelsAs(canvas(), filledBitmap(240, 320, clWhite)));
     EXPECT_TRUE(preview().picture.isEmpty());
     EXPECT_EQ(form2_->windowTitle(), "Verifying Extracted Facial Features ");
 }
@@ -62,9 +63,9 @@ TEST_F(CompositionWindowTest, DropLoadsTheSelectedComponentIntoThePreviewOnly) {
     dropComponent("brow.bmp", brow);
 
     ASSERT_NE(preview().picture.bitmap(), nullptr);
-    EXPECT_TRUE(samePixels(*preview().picture.bitmap(), brow));
+    EXPECT_TRUE(test_support::samePixelsAs(*preview().picture.bitmap(), brow));
     EXPECT_EQ(form2_->Image3->size(), QSize(30, 20));
-    EXPECT_TRUE(samePixels(canvas(), filledBitmap(240, 320, clWhite)));
+    EXPECT_TRUE(test_support::samePixelsAs(canvas(), filledBitmap(240, 320, clWhite)));
 }
 
 TEST_F(CompositionWindowTest, PreviewLargerThanItsScrollBoxCanBeScrolledTo) {
@@ -116,7 +117,7 @@ TEST_F(CompositionWindowTest, FailedDropKeepsThePreviewAndReportsTheLoader) {
         errors_.messages.clear();
         dropFromForm3(c.caption);
         EXPECT_EQ(errors_.messages, QStringList{c.message});
-        EXPECT_TRUE(samePixels(*preview().picture.bitmap(), brow));
+        EXPECT_TRUE(test_support::samePixelsAs(*preview().picture.bitmap(), brow));
         EXPECT_EQ(form2_->Image3->size(), QSize(12, 9));
     }
 }
@@ -132,7 +133,7 @@ TEST_F(CompositionWindowTest, EditedCaptionStillLoadsTheListedFile) {
 
     EXPECT_TRUE(errors_.messages.isEmpty());
     ASSERT_NE(preview().picture.bitmap(), nullptr);
-    EXPECT_TRUE(samePixels(*preview().picture.bitmap(), listed));
+    EXPECT_TRUE(test_support::samePixelsAs(*preview().picture.bitmap(), listed));
 }
 
 TEST_F(CompositionWindowTest, StampLeavesOutTheComponentsBottomLeftColour) {
@@ -153,7 +154,7 @@ TEST_F(CompositionWindowTest, StampLeavesOutTheComponentsBottomLeftColour) {
 
         clickCanvas(10, 20);
 
-        EXPECT_TRUE(samePixels(canvas(), expectedStamp(before, piece, 10, 20)));
+        EXPECT_TRUE(test_support::samePixelsAs(canvas(), expectedStamp(before, piece, 10, 20)));
         EXPECT_EQ(differingPixels(canvas(), before), 7);
     }
 }
@@ -184,15 +185,15 @@ TEST_F(CompositionWindowTest, StampingTwiceEqualsStampingOnceWithAnyButton) {
     const Bitmap once = canvas().copy();
     press(Qt::RightButton, Qt::ShiftModifier);
 
-    EXPECT_TRUE(samePixels(canvas(), once));
-    EXPECT_TRUE(samePixels(once, expectedStamp(filledBitmap(240, 320, clWhite), piece, 40, 50)));
+    EXPECT_TRUE(test_support::samePixelsAs(canvas(), once));
+    EXPECT_TRUE(test_support::samePixelsAs(once, expectedStamp(filledBitmap(240, 320, clWhite), piece, 40, 50)));
 }
 
 TEST_F(CompositionWindowTest, ClickBeforeAnyDropChangesNothing) {
     runCreationHandlers();
     clickCanvas(0, 0);
     clickCanvas(239, 319);
-    EXPECT_TRUE(samePixels(canvas(), filledBitmap(240, 320, clWhite)));
+    EXPECT_TRUE(test_support::samePixelsAs(canvas(), filledBitmap(240, 320, clWhite)));
     EXPECT_TRUE(errors_.messages.isEmpty());
 }
 
@@ -247,8 +248,8 @@ TEST_F(CompositionWindowTest, HidingAndShowingKeepsCanvasAndPreview) {
     form2_->show();
 
     EXPECT_TRUE(form2_->isVisible());
-    EXPECT_TRUE(samePixels(canvas(), canvasBefore));
-    EXPECT_TRUE(samePixels(*preview().picture.bitmap(), piece));
+    EXPECT_TRUE(test_support::samePixelsAs(canvas(), canvasBefore));
+    EXPECT_TRUE(test_support::samePixelsAs(*preview().picture.bitmap(), piece));
 }
 
 TEST_F(CompositionWindowTest, EachButtonShowsTheFirstBrowserOnly) {

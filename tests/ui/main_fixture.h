@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up of the main-window tests: a private drive-D root with its working folder, the
-// workspace as at start-up, the error box, the picture dialogs and the message dialog replaced
+// error box, the picture dialogs and the message dialog replaced
 // by recorders, and a fresh main window registered as Form1.
 #include <cstdlib>
 #include <deque>
@@ -23,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include "imaging/paths.h"
-#include "imaging/workspace.h"
+#include "test_files.h"
+#include "test_pictures.h"
+#include "workbench/workbench.h"
 #include "raster/picture_io.h"
 #include "raster/resample.h"
 #include "ui/dialogs.h"
@@ -72,41 +74,12 @@ private:
     }
 };
 
-inline Bytes readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const fs::path& file, const Bytes& bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-inline void put16(Bytes& out, std::uint32_t value) {
-    out.push_back(std::uint8_t(value));
-    out.push_back(std::uint8_t(value >> 8));
-}
-
-inline void put32(Bytes& out, std::uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-// A picture whose every pixel differs from its neighbours in all three channels.
-inline Bitmap patternBitmap(int width, int height) {
-    Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            bitmap.setPixel(x, y, rgb(x * 7 + y * 3, x * 5 + y * 11 + 40, x * 13 + y + 90));
-    return bitmap;
-}
-
-inline Bitmap filledBitmap(int width, int height, TColor color) {
-    Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, color);
-    return bitmap;
-}
+using ::mien::testing::put16;
+using ::mien::testing::put32;
+using ::mien::testing::readBytes;
+using ::mien::testing::writeBytes;
+using test_support::filledBitmap;
+using test_support::patternBitmap;
 
 inline void writeBmp(const fs::path& file, const Bitmap& bitmap) { writeBytes(file, encodeBmp24(bitmap)); }
 
@@ -128,7 +101,6 @@ protected:
         previousDriveD_ = previous ? std::optional<std::string>(previous) : std::nullopt;
         setenv("MIEN_DRIVE_D", file("D").c_str(), 1);
         fs::create_directories(MaskFramePath().parent_path());
-        workspace() = Workspace{};
         previousReporter_ = setErrorReporter(&errors_);
         previousDialogs_ = setPictureDialogs(&dialogs_);
         previousMessage_ = setMessageDialog(&messages_);
@@ -156,6 +128,8 @@ protected:
     }
 
     ImagePane& pane(const char* name) const { return control<PaneWidget>(name).pane(); }
+    // The grids and lists of the window's workbench.
+    Workspace& windowWorkspace() const { return form_->workbench().state().workspace; }
     Bitmap& bitmapOf(const char* paneName) const {
         Bitmap* bitmap = pane(paneName).picture.bitmap();
         if (!bitmap) throw std::runtime_error(std::string(paneName) + " holds no bitmap");

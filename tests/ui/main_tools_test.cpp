@@ -5,6 +5,7 @@
 
 #include "imaging/region_grow.h"
 #include "main_fixture.h"
+#include "pixel_compare.h"
 
 namespace mien::ui::main_testing {
 namespace {
@@ -90,12 +91,12 @@ protected:
 
 TEST_F(BoxMarkingTest, TwoClicksDrawTheYellowOutlineAndItsEllipse) {
     click(10, 20);
-    EXPECT_EQ(workspace().BoxClickPhase, 0);
+    EXPECT_EQ(windowWorkspace().BoxClickPhase, 0);
     EXPECT_EQ(at(10, 20), clBlack) << "the first corner draws nothing";
     click(110, 70);
 
     EXPECT_TRUE(errors_.messages.isEmpty());
-    EXPECT_EQ(workspace().BoxClickPhase, 1);
+    EXPECT_EQ(windowWorkspace().BoxClickPhase, 1);
     EXPECT_EQ(QStringList({text("Edit2"), text("Edit3"), text("Edit4"), text("Edit5")}),
               QStringList({"10", "20", "110", "70"}));
     for (const auto& [x, y] : {std::pair{10, 20}, {109, 20}, {10, 69}, {109, 69}, {60, 20}, {10, 45}})
@@ -118,7 +119,7 @@ TEST_F(BoxMarkingTest, CornersInTheOtherOrderDrawTheSameShapes) {
     click(110, 70);
     click(10, 20);
 
-    EXPECT_TRUE(samePixels(bitmapOf("Image1"), forward));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image1"), forward));
 }
 
 TEST_F(BoxMarkingTest, ACornerTypedBetweenTheClicksIsUsed) {
@@ -138,9 +139,9 @@ TEST_F(BoxMarkingTest, ATextThatIsNoIntegerDrawsNothing) {
     click(110, 70);
 
     EXPECT_EQ(errors_.messages, QStringList{QStringLiteral("'top' is not a valid integer value.")});
-    EXPECT_TRUE(samePixels(bitmapOf("Image1"), before));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image1"), before));
     EXPECT_EQ(text("Edit4"), "110");
-    EXPECT_EQ(workspace().BoxClickPhase, 1);
+    EXPECT_EQ(windowWorkspace().BoxClickPhase, 1);
     EXPECT_EQ(bitmapOf("Image1").canvasState().pen.color, clYellow);
 }
 
@@ -150,7 +151,7 @@ TEST_F(BoxMarkingTest, TheSecondCornerOnAnIconFailsWithoutDrawing) {
     click(110, 70);
     EXPECT_EQ(errors_.messages, QStringList{QStringLiteral("Can only modify an image if it contains a bitmap.")});
     EXPECT_EQ(text("Edit5"), "70");
-    EXPECT_EQ(workspace().BoxClickPhase, 1);
+    EXPECT_EQ(windowWorkspace().BoxClickPhase, 1);
 }
 
 // ---- Landmarks and Bezier outline ----
@@ -180,7 +181,7 @@ protected:
 
 TEST_F(LandmarkTest, ClicksListTheirPointsAndJoinThemWithRedLines) {
     click(10, 10);
-    EXPECT_TRUE(samePixels(bitmapOf("Image2"), filledBitmap(240, 320, clBlack))) << "the first point draws nothing";
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image2"), filledBitmap(240, 320, clBlack))) << "the first point draws nothing";
     click(50, 10);
     click(50, 60);
 
@@ -192,9 +193,9 @@ TEST_F(LandmarkTest, ClicksListTheirPointsAndJoinThemWithRedLines) {
     EXPECT_EQ(selection.pixel(50, 10), clRed);
     EXPECT_EQ(selection.pixel(50, 59), clRed);
     EXPECT_EQ(selection.pixel(50, 60), clBlack) << "the end point is not drawn";
-    EXPECT_EQ(workspace().LandmarkCount, 3);
-    EXPECT_EQ(workspace().BezierCount, 3);
-    EXPECT_EQ(workspace().BezierPoints[2], (TPoint{50, 60}));
+    EXPECT_EQ(windowWorkspace().LandmarkCount, 3);
+    EXPECT_EQ(windowWorkspace().BezierCount, 3);
+    EXPECT_EQ(windowWorkspace().BezierPoints[2], (TPoint{50, 60}));
 }
 
 TEST_F(LandmarkTest, ClearEmptiesOnlyTheListAndTheNextLineStartsAtTheLastPoint) {
@@ -202,13 +203,13 @@ TEST_F(LandmarkTest, ClearEmptiesOnlyTheListAndTheNextLineStartsAtTheLastPoint) 
     click(20, 0);
     control<QPushButton>("Button1").click();
     EXPECT_TRUE(listLines().isEmpty());
-    EXPECT_EQ(workspace().LandmarkCount, 2);
+    EXPECT_EQ(windowWorkspace().LandmarkCount, 2);
 
     click(20, 30);
 
     EXPECT_EQ(listLines(), QStringList{QStringLiteral(u"X座標=>20, Y座標=>30")});
     EXPECT_EQ(bitmapOf("Image2").pixel(20, 15), clRed);
-    EXPECT_EQ(workspace().BezierCount, 3);
+    EXPECT_EQ(windowWorkspace().BezierCount, 3);
 }
 
 TEST_F(LandmarkTest, TheBezierOutlineNeedsThreeNPlusOnePoints) {

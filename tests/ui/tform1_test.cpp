@@ -11,6 +11,7 @@
 #include "imaging/skin.h"
 #include "imaging/sobel.h"
 #include "main_fixture.h"
+#include "pixel_compare.h"
 
 namespace mien::ui::main_testing {
 namespace {
@@ -67,8 +68,7 @@ Bytes iconFile() {
 }
 
 Bitmap frameOf(const Bitmap& source) {
-    RecordedMessages unused;
-    return *ResampleToFrame(source, source.width(), source.height(), kFrameWidth, kFrameHeight, unused);
+    return *ResampleToFrame(source, source.width(), source.height(), kFrameWidth, kFrameHeight);
 }
 
 // ---- The window ----
@@ -87,7 +87,12 @@ TEST_F(MainWindowTest, TheMenuBarHoldsTheMenusAndItemsInOrder) {
         for (QAction* item : menuAction->menu()->actions()) items << item->objectName() + ' ' + item->text();
         menus << menuAction->menu()->objectName() + ' ' + menuAction->text() + ": " + items.join(", ");
     }
-    EXPECT_EQ(menus, expected);
+    // Menus added to the program come after these five.
+    EXPECT_EQ(menus.mid(0, int(expected.size())), expected);
+    EXPECT_TRUE(menus.contains(
+        QStringLiteral("Tools1 Tools: DetectFeatures1 Detect features, ThresholdHistogram1 Threshold histogram, "
+                       "Magnifier1 Magnifier")))
+        << menus.join('\n').toStdString();
     EXPECT_EQ(form_->windowTitle(), "Image Processing In Experimental ");
 }
 
@@ -99,14 +104,14 @@ TEST_F(MainWindowTest, OpeningA24BitBmpShowsItAtFullSizeAndItsFrameInSelectionAn
     openBitmap(picture);
 
     const ImagePane& source = pane("Image1");
-    EXPECT_TRUE(samePixels(bitmapOf("Image1"), picture));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image1"), picture));
     EXPECT_EQ(source.width, 300);
     EXPECT_EQ(source.height, 200);
     EXPECT_EQ(control<PaneWidget>("Image1").size(), QSize(300, 200));
     EXPECT_EQ(control<QWidget>("ScrollBox1Contents").size(), QSize(302, 202));
     const Bitmap frame = frameOf(picture);
     for (const char* name : {"Image2", "Image4"}) {
-        EXPECT_TRUE(samePixels(bitmapOf(name), frame)) << name;
+        EXPECT_TRUE(test_support::samePixelsAs(bitmapOf(name), frame)) << name;
         EXPECT_EQ(control<PaneWidget>(name).size(), QSize(240, 320)) << name;
     }
     EXPECT_TRUE(pane("Image3").picture.isEmpty());
@@ -125,7 +130,7 @@ TEST_F(MainWindowTest, OpeningAPaletteBmpHoldsItsColours) {
     EXPECT_EQ(source.pixel(1, 0), rgb(0, 200, 0));
     EXPECT_EQ(source.pixel(2, 0), rgb(10, 20, 30));
     EXPECT_EQ(source.pixel(0, 1), rgb(10, 20, 30));
-    EXPECT_TRUE(samePixels(bitmapOf("Image2"), frameOf(source)));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image2"), frameOf(source)));
 }
 
 TEST_F(MainWindowTest, OpeningAnIconLeavesTheSourcePaneEmptyAtTheIconsSizeAndAWhiteFrame) {
@@ -163,9 +168,9 @@ TEST_F(MainWindowTest, AFailedOpenChangesNoPaneAndReportsTheLoadFailure) {
         errors_.messages.clear();
         openAnswered(failing.name);
         EXPECT_EQ(errors_.messages, QStringList{failing.message});
-        EXPECT_TRUE(samePixels(bitmapOf("Image1"), source)) << failing.name;
-        EXPECT_TRUE(samePixels(bitmapOf("Image2"), frame)) << failing.name;
-        EXPECT_TRUE(samePixels(bitmapOf("Image4"), frame)) << failing.name;
+        EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image1"), source)) << failing.name;
+        EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image2"), frame)) << failing.name;
+        EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image4"), frame)) << failing.name;
         // The dialog keeps the confirmed name, so Recall retries it.
         errors_.messages.clear();
         trigger("Undo1");
@@ -181,7 +186,7 @@ TEST_F(MainWindowTest, CancellingOpenKeepsTheSourceButRecomputesAWhiteFrame) {
     openAnswered(std::nullopt);
 
     EXPECT_TRUE(errors_.messages.isEmpty());
-    EXPECT_TRUE(samePixels(bitmapOf("Image1"), picture));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image1"), picture));
     EXPECT_EQ(form_->openPictureFileName(), opened);
     for (const char* name : {"Image2", "Image4"}) {
         EXPECT_EQ(bitmapOf(name).width(), 240) << name;
@@ -203,13 +208,13 @@ TEST_F(MainWindowTest, RecallRestoresOnlyTheSourcePane) {
     trigger("LPF1");
     trigger("ColorReverse1");
     const Bitmap selection = bitmapOf("Image2").copy();
-    ASSERT_FALSE(samePixels(bitmapOf("Image1"), picture));
+    ASSERT_FALSE(test_support::samePixelsAs(bitmapOf("Image1"), picture));
 
     trigger("Undo1");
 
     EXPECT_TRUE(errors_.messages.isEmpty());
-    EXPECT_TRUE(samePixels(bitmapOf("Image1"), picture));
-    EXPECT_TRUE(samePixels(bitmapOf("Image2"), selection));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image1"), picture));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image2"), selection));
 }
 
 // ---- Save, Save selection range ----
@@ -266,7 +271,7 @@ TEST_F(MainWindowTest, EachMenuCommandReadsTheSourceAndWritesItsPane) {
         for (int x = 0; x < 150; ++x) picture.setPixel(x, y, rgb(200, 150 - y / 4, 120 - x / 4));
 
     for (const Case& command : cases) {
-        workspace() = Workspace{};
+        windowWorkspace() = Workspace{};
         openBitmap(picture);
         Bitmap expectedSource = bitmapOf("Image1").copy();
         Bitmap expectedSelection = bitmapOf("Image2").copy();
@@ -276,11 +281,11 @@ TEST_F(MainWindowTest, EachMenuCommandReadsTheSourceAndWritesItsPane) {
         trigger(command.action);
 
         EXPECT_TRUE(errors_.messages.isEmpty()) << command.action;
-        EXPECT_TRUE(samePixels(bitmapOf("Image1"), expectedSource)) << command.action;
-        EXPECT_TRUE(samePixels(bitmapOf("Image2"), expectedSelection)) << command.action;
+        EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image1"), expectedSource)) << command.action;
+        EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image2"), expectedSelection)) << command.action;
         EXPECT_EQ(control<PaneWidget>("Image2").size(), QSize(expectedSelection.width(), expectedSelection.height()))
             << command.action;
-        EXPECT_TRUE(samePixels(bitmapOf("Image4"), result)) << command.action;
+        EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image4"), result)) << command.action;
     }
 }
 
@@ -310,11 +315,11 @@ TEST_F(MainWindowTest, SlidingBinarizesTheFrameIntoTheWorkingFrameFile) {
 
     ASSERT_TRUE(errors_.messages.isEmpty()) << errors_.messages.join('\n').toStdString();
     EXPECT_EQ(text("Edit1"), "100");
-    EXPECT_EQ(workspace().MaskWidth, 240);
-    EXPECT_EQ(workspace().MaskHeight, 320);
+    EXPECT_EQ(windowWorkspace().MaskWidth, 240);
+    EXPECT_EQ(windowWorkspace().MaskHeight, 320);
     Workspace expectedState;
     const Bitmap expected = binarize(frame, 100, expectedState);
-    EXPECT_TRUE(samePixels(bitmapOf("Image3"), expected));
+    EXPECT_TRUE(test_support::samePixelsAs(bitmapOf("Image3"), expected));
     EXPECT_EQ(control<PaneWidget>("Image3").size(), QSize(240, 320));
     const Bytes written = readBytes(MaskFramePath());
     ASSERT_EQ(written.size(), 230454u);
@@ -327,7 +332,7 @@ TEST_F(MainWindowTest, SlidingBinarizesTheFrameIntoTheWorkingFrameFile) {
     EXPECT_TRUE(blackAndWhite);
     for (int x = 0; x < 240; x += 7)
         for (int y = 0; y < 320; y += 5)
-            ASSERT_EQ(workspace().MaskGrid.at(x, y), expected.pixel(x, y) == clWhite ? 255 : 0);
+            ASSERT_EQ(windowWorkspace().MaskGrid.at(x, y), expected.pixel(x, y) == clWhite ? 255 : 0);
 }
 
 TEST_F(MainWindowTest, SlidingFollowsTheSelectionPanesSize) {
@@ -336,8 +341,8 @@ TEST_F(MainWindowTest, SlidingFollowsTheSelectionPanesSize) {
     slideTo(30);
     EXPECT_EQ(bitmapOf("Image3").width(), 300);
     EXPECT_EQ(bitmapOf("Image3").height(), 200);
-    EXPECT_EQ(workspace().MaskWidth, 300);
-    EXPECT_EQ(workspace().MaskHeight, 200);
+    EXPECT_EQ(windowWorkspace().MaskWidth, 300);
+    EXPECT_EQ(windowWorkspace().MaskHeight, 200);
     EXPECT_EQ(readBytes(MaskFramePath()).size(), 54u + 200u * 900u);
 }
 
@@ -363,7 +368,7 @@ TEST_F(MainWindowTest, AWorkingFrameFileThatCannotBeCreatedIsReportedAfterThePan
               QStringList{QString::fromStdString("Cannot create file " + MaskFramePath().string() + ".")});
     EXPECT_EQ(text("Edit1"), "0");
     EXPECT_EQ(bitmapOf("Image3").width(), 240);
-    EXPECT_EQ(workspace().MaskWidth, 240);
+    EXPECT_EQ(windowWorkspace().MaskWidth, 240);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #pragma once
-// Scratch directories and little-endian byte building for the file tests.
-#include <gtest/gtest.h>
-
+// Scratch directories, whole-file reads and writes, and little-endian byte building for the
+// tests of every layer.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
