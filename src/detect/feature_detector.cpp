@@ -54,7 +54,8 @@ std::filesystem::path defaultCascadeFolder() { return MIEN_CASCADE_DIR; }
 
 struct FeatureDetector::Cascades {
     struct Loaded {
-        cv::CascadeClassifier classifier;
+        // Detection does not change the classifier, but OpenCV declares it non-const.
+        mutable cv::CascadeClassifier classifier;
         CascadeSettings settings;
     };
     Loaded face, eye, glassesEye, mouth;
@@ -73,8 +74,7 @@ struct FeatureDetector::Cascades {
         const int side = int(std::min(area.width, area.height) * s.smallest);
         const cv::Size smallest(side, side);
         std::vector<cv::Rect> hits;
-        const_cast<cv::CascadeClassifier&>(cascade.classifier)
-            .detectMultiScale(gray(area), hits, s.scaleStep, s.neighbours, cv::CASCADE_SCALE_IMAGE, smallest);
+        cascade.classifier.detectMultiScale(gray(area), hits, s.scaleStep, s.neighbours, cv::CASCADE_SCALE_IMAGE, smallest);
         std::vector<TRect> boxes;
         for (const cv::Rect& hit : hits) boxes.push_back(toRect(hit, area.tl()));
         std::stable_sort(boxes.begin(), boxes.end(), largerFirst);
