@@ -4,8 +4,11 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <new>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "cli_options.h"
 #include "imaging/paths.h"
 #include "imaging/region_grow.h"
+#include "raster/failure.h"
 #include "raster/picture_io.h"
 
 namespace mien::cli {
@@ -30,7 +34,9 @@ constexpr const char* kGeneralHelp =
     "-o DIR, and writes each result to DIR under its input's file name:\n"
     "  mien-cli gray photos/*.bmp -o gray\n"
     "A failing input is reported with its name and the others are still processed. A bitmap\n"
-    "result is always written as a BMP file, whatever the output's extension.\n"
+    "result is always written as a BMP file, whatever the output's extension. An output named\n"
+    "- goes to standard output. An output that is one of the inputs (the same file, also under\n"
+    "another name or through a link) is refused unless --in-place is given.\n"
     "\n"
     "Exit status: 0 every input done, 1 some input failed, 2 the command line is wrong.\n"
     "Run 'mien-cli COMMAND --help' for a command's arguments and an example.\n";
@@ -100,7 +106,7 @@ PictureMaker pictureMaker(const Request& request, const std::optional<ImagePane>
 
 // With -o DIR each result goes to DIR under its input's file name; two inputs of the same name
 // would overwrite each other's result.
-std::vector<Job> plannedJobs(const Request& request) {
+std::vector<Job> jobsOf(const Request& request) {
     if (!request.outputDir) return {{request.operands[0], request.operands[1]}};
     std::vector<Job> jobs;
     std::map<std::string, std::string> inputOfOutput;
@@ -115,6 +121,54 @@ std::vector<Job> plannedJobs(const Request& request) {
     return jobs;
 }
 
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+// The device and inode of an existing file, links followed; nothing for standard output or a
+// name that holds no file.
+std::optional<FileIdentity> identityOf(const std::string& name) {
+    struct stat info;
+    if (name == kStandardOutput || ::stat(name.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// Every file the command reads besides its inputs.
+std::vector<std::string> filesRead(const Request& request, std::vector<std::string> inputs) {
+    if (request.onto) inputs.push_back(*request.onto);
+    if (request.templateFile) inputs.push_back(*request.templateFile);
+    return inputs;
+}
+
+// Without --in-place no output may replace a file the command reads; nor is a picture written
+// to a terminal.
+void checkOutputs(const Request& request, const std::vector<std::string>& inputs,
+                  const std::vector<std::string>& outputs) {
+    const std::string command(request.command->name);
+    std::map<FileIdentity, std::string> inputOfIdentity;
+    for (const std::string& input : inputs)
+        if (const std::optional<FileIdentity> identity = identityOf(input)) inputOfIdentity.emplace(*identity, input);
+    for (const std::string& output : outputs) {
+        if (output == kStandardOutput && isatty(STDOUT_FILENO))
+            throw UsageError("standard output is a terminal; redirect it or name an output file", command);
+        const std::optional<FileIdentity> identity = identityOf(output);
+        const auto input = identity ? inputOfIdentity.find(*identity) : inputOfIdentity.end();
+        if (!request.inPlace && input != inputOfIdentity.end())
+            throw UsageError(output + " is the input " + input->second +
+                             "; pass --in-place to replace it", command);
+    }
+}
+
+// The jobs, once their outputs are known to be allowed.
+std::vector<Job> plannedJobs(const Request& request) {
+    std::vector<Job> jobs = jobsOf(request);
+    std::vector<std::string> inputs, outputs;
+    for (const Job& job : jobs) {
+        inputs.push_back(job.input);
+        outputs.push_back(job.output);
+    }
+    checkOutputs(request, filesRead(request, inputs), outputs);
+    return jobs;
+}
 // The picture that --onto names, loaded once into a selection pane for every input.
 std::optional<ImagePane> ontoPane(const Request& request) {
     if (!request.onto) return std::nullopt;
@@ -129,7 +183,7 @@ int runBatch(const Request& request) {
     try {
         onto = ontoPane(request);
     } catch (const std::exception& failure) {
-        reportFailure(*request.onto, failure.what());
+        reportFailure(*request.onto, messageOf(failure));
         return kSomeFailed;
     }
     if (request.outputDir) {
@@ -156,34 +210,67 @@ int runProbe(const Request& request) {
         std::fputs(probeText(*bench.state().probe).c_str(), stdout);
         return kAllDone;
     } catch (const std::exception& failure) {
-        reportFailure(input, failure.what());
+        reportFailure(input, messageOf(failure));
         return kSomeFailed;
     }
 }
 
-// The template that the program installs under its data root at start-up, unless one is given.
+// The template that the program installs under its data root, unless one is given.
 std::string growTemplate(const Request& request) {
-    if (request.templateFile) return *request.templateFile;
-    installDefaults();
-    return GrowTemplatePath().string();
+    return request.templateFile.value_or(GrowTemplatePath().string());
 }
 
+void growInto(const Request& request, const std::string& templateFile, const std::string& output) {
+    const Size bounds = request.bounds.value_or(Size{kGrowFrameWidth, kGrowFrameHeight});
+    // The frame, template and result files stand for the data root's working files.
+    Workbench bench(WorkingFiles{request.operands[0], templateFile, output});
+    bench.state().workspace.MaskWidth = bounds.width;
+    bench.state().workspace.MaskHeight = bounds.height;
+    bench.setEdit(6, std::to_string(request.seed->x));
+    bench.setEdit(7, std::to_string(request.seed->y));
+    bench.regionGrow();
+}
+
+// Region grow writes a result file: for standard output it is written into a private folder
+// first.
+void growToStandardOutput(const Request& request, const std::string& templateFile) {
+    std::string folder = (std::filesystem::temp_directory_path() / "mien-cli-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) throw Failure(msg::cannotCreate(kStandardOutput), kStandardOutput);
+    const std::string result = folder + "/result.bmp";
+    const auto removeFolder = [&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    };
+    try {
+        growInto(request, templateFile, result);
+        writeStandardOutput(readFileBytes(result, kGrowResultBytes));
+    } catch (...) {
+        removeFolder();
+        throw;
+    }
+    removeFolder();
+}
+
+// Failures are reported under the name of the file that failed: the frame, the template, the
+// data root's folder or the output.
 int runRegionGrow(const Request& request) {
     const std::string& frame = request.operands[0];
-    const Size bounds = request.bounds.value_or(Size{kGrowFrameWidth, kGrowFrameHeight});
+    const std::string& output = request.operands[1];
+    const std::string templateFile = growTemplate(request);
+    checkOutputs(request, {frame, templateFile}, {output});
     try {
-        // The frame, template and result files stand for the data root's working files.
-        Workbench bench(WorkingFiles{frame, growTemplate(request), request.operands[1]});
-        bench.state().workspace.MaskWidth = bounds.width;
-        bench.state().workspace.MaskHeight = bounds.height;
-        bench.setEdit(6, std::to_string(request.seed->x));
-        bench.setEdit(7, std::to_string(request.seed->y));
-        bench.regionGrow();
+        if (!request.templateFile) installGrowTemplate();
+        if (output == kStandardOutput)
+            growToStandardOutput(request, templateFile);
+        else
+            growInto(request, templateFile, output);
         return kAllDone;
+    } catch (const Failure& failure) {
+        reportFailure(failure.fileName().empty() ? frame : failure.fileName(), failure.what());
     } catch (const std::exception& failure) {
-        reportFailure(frame, failure.what());
-        return kSomeFailed;
+        reportFailure(frame, messageOf(failure));
     }
+    return kSomeFailed;
 }
 
 int run(const Request& request) {
@@ -212,7 +299,10 @@ int main(int argc, char** argv) {
         return run(parseCommandLine(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const UsageError& error) {
         const std::string help = error.command.empty() ? "mien-cli --help" : "mien-cli " + error.command + " --help";
-        std::fprintf(stderr, "mien-cli: %s\nRun '%s' for help.\n", error.what(), help.c_str());
+        std::fprintf(stderr, "mien-cli: %s\nRun '%s' for help.\n", printable(error.what()).c_str(), help.c_str());
         return kUsageError;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "mien-cli: %s.\n", mien::msg::kNotEnoughMemoryToRun);
+        return kSomeFailed;
     }
 }

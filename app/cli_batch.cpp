@@ -25,7 +25,7 @@ public:
         constexpr int kBarWidth = 30;
         const int filled = total_ ? int(done * kBarWidth / total_) : kBarWidth;
         std::string line = "\r[" + std::string(filled, '=') + std::string(kBarWidth - filled, ' ') +
-                           "] " + std::to_string(done) + "/" + std::to_string(total_) + " " + name;
+                           "] " + std::to_string(done) + "/" + std::to_string(total_) + " " + printable(name);
         line.resize(std::min(line.size(), terminalColumns()));
         std::fputs(line.c_str(), stderr);
         std::fputs("\033[K", stderr);
@@ -55,17 +55,70 @@ private:
 // The failure's message, or nothing when the input went through.
 std::optional<std::string> runJob(const Job& job, const PictureMaker& make) {
     try {
-        savePicture(make(job.input), job.output);
+        const Picture picture = make(job.input);
+        if (job.output == kStandardOutput)
+            writeStandardOutput(pictureFileBytes(picture));
+        else
+            savePicture(picture, job.output);
         return std::nullopt;
     } catch (const std::exception& failure) {
-        return std::string(failure.what());
+        return messageOf(failure);
+    }
+}
+
+// The length of the UTF-8 character that starts at `at`, or 0 when the bytes there are not one
+// or are a control character (U+0080 ... U+009F, which terminals may obey).
+std::size_t utf8Length(const std::string& text, std::size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead >= 0xF5 || at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
+    const bool control = lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+    return control ? 0 : length;
+}
+
+std::string escaped(unsigned char byte) {
+    switch (byte) {
+        case '\n': return "\\n";
+        case '\t': return "\\t";
+        case '\r': return "\\r";
+        default: {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02x", byte);
+            return code;
+        }
     }
 }
 
 }  // namespace
 
+std::string printable(const std::string& text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += char(byte);
+            ++at;
+        } else if (const std::size_t length = byte >= 0x80 ? utf8Length(text, at) : 0) {
+            shown += text.substr(at, length);
+            at += length;
+        } else {
+            shown += escaped(byte);
+            ++at;
+        }
+    }
+    return shown;
+}
+
 void reportFailure(const std::string& name, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), msg::withClosingPeriod(message).c_str());
+    std::fprintf(stderr, "%s: %s\n", printable(name).c_str(),
+                 printable(msg::withClosingPeriod(message)).c_str());
+}
+
+void writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        throw Failure(msg::cannotCreate(kStandardOutput));
 }
 
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress) {

@@ -238,6 +238,10 @@ private:
             request_.help = true;
             return;
         }
+        if (split.name == "--in-place" && !split.value) {
+            request_.inPlace = true;
+            return;
+        }
         if (split.name == "-o" || split.name == "--output") {
             if (!request_.command->batch)
                 throw UsageError(std::string(request_.command->name) + " takes one input; -o DIR is for batch commands");

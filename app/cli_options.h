@@ -51,6 +51,7 @@ struct Point {
 struct Request {
     const CommandInfo* command = nullptr;  // none: the general help
     bool help = false;
+    bool inPlace = false;  // an output may be one of the inputs
     std::vector<std::string> operands;
     std::optional<std::string> outputDir;
     std::optional<std::string> onto;

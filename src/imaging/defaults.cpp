@@ -220,7 +220,7 @@ bool present(const fs::path& path) {
 void createFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder, error)) throw Failure("Cannot create folder " + folder.string());
+    if (error || !fs::is_directory(folder, error)) throw Failure("Cannot create folder " + folder.string(), folder.string());
 }
 
 void writeIfMissing(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
@@ -235,6 +235,11 @@ Bitmap drawSample(const Sample& sample) {
 }
 
 }  // namespace
+
+void installGrowTemplate() {
+    createFolder(GrowTemplatePath().parent_path());
+    writeIfMissing(GrowTemplatePath(), whiteGrowTemplate());
+}
 
 void installDefaults() {
     createFolder(GrowTemplatePath().parent_path());

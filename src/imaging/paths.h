@@ -17,5 +17,7 @@ std::filesystem::path ComponentDir(RootPath root = dataRoot());      // eyebrow1
 // First start: creates what is missing under the data root (the template, the sample component
 // pictures); never replaces an existing file.
 void installDefaults();
+// Only the region-grow template, for a run that needs nothing else.
+void installGrowTemplate();
 
 }  // namespace mien

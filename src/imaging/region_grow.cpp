@@ -24,12 +24,12 @@ constexpr std::int32_t kLight = 255;
 // The first `count` bytes of a regular file, fewer when the file is shorter.
 std::vector<std::uint8_t> readFilePrefix(const std::filesystem::path& file, std::size_t count) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) throw Failure(msg::cannotOpen(file.string()));
+    if (!std::filesystem::is_regular_file(file, error)) throw Failure(msg::cannotOpen(file.string()), file.string());
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw Failure(msg::cannotOpen(file.string()));
+    if (!in) throw Failure(msg::cannotOpen(file.string()), file.string());
     std::vector<std::uint8_t> bytes(count);
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(count));
-    if (in.bad()) throw Failure(msg::cannotOpen(file.string()));
+    if (in.bad()) throw Failure(msg::cannotOpen(file.string()), file.string());
     bytes.resize(std::size_t(in.gcount()));
     return bytes;
 }
@@ -264,7 +264,7 @@ void writeGrowResult(const std::filesystem::path& templateFile,
     std::vector<std::uint8_t> bytes = readFilePrefix(templateFile, kGrowTemplateHeaderBytes);
     if (bytes.size() < std::size_t(kGrowTemplateHeaderBytes))
         throw Failure("The template file " + templateFile.string() +
-                      " is shorter than its 1078-byte header");
+                      " is shorter than its 1078-byte header", templateFile.string());
     bytes.resize(kGrowResultBytes);
     std::uint8_t* out = bytes.data() + kGrowTemplateHeaderBytes;
     for (int r = 0; r < kGrowFrameHeight; ++r)

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <random>
+#include <new>
 
 #include "raster/failure.h"
 
@@ -63,62 +62,15 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int fd_;
 };
 
-bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-// A new file beside `fileName` under a name nobody else uses, created with the permissions any
-// new file gets (0666 less the umask); -1 when none can be created.
-int createTemporaryBeside(const std::string& fileName, std::string& tempName) {
-    static std::minstd_rand names(std::random_device{}());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(names()));
-        tempName = fileName + suffix;
-        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// A replaced file keeps its permissions.
-bool keepPermissionsOf(const std::string& fileName, int fd) {
-    struct stat existing;
-    if (::stat(fileName.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return true;
-    return ::fchmod(fd, existing.st_mode & 07777) == 0;
-}
-
-void syncDirectoryOf(const std::string& fileName) {
-    const std::size_t slash = fileName.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;  // the file itself is already durable; the rename will follow
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t maxBytes) {
-    const auto cannotOpen = [&]() { return Failure(msg::cannotOpen(fileName)); };
+    const auto cannotOpen = [&]() { return Failure(msg::cannotOpen(fileName), fileName); };
     // Non-blocking, so that a FIFO or device under a picture's name cannot hang the open.
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) throw cannotOpen();
@@ -138,28 +90,11 @@ std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t
     return bytes;
 }
 
-void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
-                     Durability durability) {
-    const bool synced = durability == Durability::Synced;
-    std::string tempName;
-    FileDescriptor temp(createTemporaryBeside(fileName, tempName));
-    if (temp.get() < 0) throw Failure(msg::cannotCreate(fileName));
-    const bool written = keepPermissionsOf(fileName, temp.get()) && writeAll(temp.get(), bytes) &&
-                         (!synced || ::fsync(temp.get()) == 0);
-    const bool closed = temp.close();
-    if (!written || !closed || ::rename(tempName.c_str(), fileName.c_str()) != 0) {
-        ::unlink(tempName.c_str());
-        throw Failure(msg::cannotCreate(fileName));
-    }
-    if (synced) syncDirectoryOf(fileName);
-}
+namespace {
 
-void loadPicture(Picture& picture, const std::string& fileName) {
-    const std::string extension = extensionOf(fileName);
-    const RegisteredKind* registered = registeredKindOf(extension);
-    if (!registered) throw Failure(msg::unknownExtension(extension));
+void decodeInto(Picture& picture, FileKind kind, const std::string& fileName) {
     const std::vector<std::uint8_t> bytes = readFileBytes(fileName, kMaxPictureFileBytes);
-    switch (registered->kind) {
+    switch (kind) {
         case FileKind::Wmf: picture.set(decodeMetafile(bytes.data(), bytes.size(), false)); break;
         case FileKind::Emf: picture.set(decodeMetafile(bytes.data(), bytes.size(), true)); break;
         case FileKind::Ico: picture.set(decodeIcon(bytes.data(), bytes.size())); break;
@@ -167,11 +102,28 @@ void loadPicture(Picture& picture, const std::string& fileName) {
     }
 }
 
+}  // namespace
+
+void loadPicture(Picture& picture, const std::string& fileName) {
+    const std::string extension = extensionOf(fileName);
+    const RegisteredKind* registered = registeredKindOf(extension);
+    if (!registered) throw Failure(msg::unknownExtension(extension));
+    try {
+        decodeInto(picture, registered->kind, fileName);
+    } catch (const std::bad_alloc&) {
+        throw Failure(msg::notEnoughMemoryToOpen(fileName), fileName);
+    }
+}
+
+std::vector<std::uint8_t> pictureFileBytes(const Picture& picture) {
+    if (const Bitmap* bitmap = picture.bitmap()) return encodeBmp24(*bitmap);
+    if (const Icon* icon = picture.icon()) return icon->fileBytes;
+    if (const Metafile* metafile = picture.metafile()) return metafile->fileBytes;
+    return {};
+}
+
 void savePicture(const Picture& picture, const std::string& fileName, Durability durability) {
-    if (const Bitmap* bitmap = picture.bitmap()) writeFileAtomic(fileName, encodeBmp24(*bitmap), durability);
-    else if (const Icon* icon = picture.icon()) writeFileAtomic(fileName, icon->fileBytes, durability);
-    else if (const Metafile* metafile = picture.metafile())
-        writeFileAtomic(fileName, metafile->fileBytes, durability);
+    if (!picture.isEmpty()) writeFileAtomic(fileName, pictureFileBytes(picture), durability);
 }
 
 }  // namespace mien

@@ -4,33 +4,27 @@
 #include <vector>
 
 #include "raster/picture.h"
+#include "raster/safe_writer.h"
 
 namespace mien {
 
-// Synced files are flushed to the disk before they replace the old one; a scratch file rewritten
-// many times a second (the working frame under the threshold slider) skips the flush. Either way a
-// reader sees the old file or the complete new one, never a part.
-enum class Durability { Synced, Unsynced };
-
 // Load picture by extension (wmf, emf, ico, bmp, any letter case). Failures: "Unknown picture
-// file extension (.%s)", "Cannot open file %s", the kind's "... is not valid". The picture keeps
-// what it held on every failure.
+// file extension (.%s)", "Cannot open file %s", the kind's "... is not valid", "Not enough memory
+// to open file %s". The picture keeps what it held on every failure.
 void loadPicture(Picture& picture, const std::string& fileName);
 
 // Save picture in its own kind whatever the extension; a bitmap as a 24-bit BMP. Nothing is
-// written for an empty picture; an empty bitmap leaves a 0-byte file. Written beside the target
-// and renamed over it when complete; "Cannot create file %s" on failure.
+// written for an empty picture; an empty bitmap leaves a 0-byte file. Written by writeFileAtomic,
+// with its promises and its "Cannot create file %s".
 void savePicture(const Picture& picture, const std::string& fileName,
                  Durability durability = Durability::Synced);
+
+// The bytes savePicture writes for the picture; none for an empty picture.
+std::vector<std::uint8_t> pictureFileBytes(const Picture& picture);
 
 // Reads a whole file, refusing directories, FIFOs and other non-regular files and anything over
 // maxBytes; "Cannot open file %s" when it cannot be read.
 std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t maxBytes);
-
-// Writes a file through a temporary beside it, renamed over the target when complete;
-// "Cannot create file %s" on any failure, with the previous file left as it was.
-void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
-                     Durability durability = Durability::Synced);
 
 // BMP decoding of every depth and compression that real files use, converted to 24 bits;
 // "Bitmap image is not valid" for anything malformed, before any large allocation.

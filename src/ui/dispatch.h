@@ -24,7 +24,9 @@ QString applicationTitle();
 ErrorReporter* setErrorReporter(ErrorReporter* reporter);
 
 // The one place where handlers run: any failure the handler raises is shown through the reporter
-// and the caller goes on. Afterwards every pane takes its model's size and repaints.
+// and the caller goes on (a failed allocation as "Not enough memory to run this command"; the
+// same text is not shown again while its box is open, and sliders stop repeating before a box
+// opens). Afterwards every pane takes its model's size and repaints.
 void dispatch(const std::function<void()>& handler);
 
 // Shows a failure that a handler caught and went on from, with the same "." rule.

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -210,6 +211,36 @@ TEST(SavePicture, WriteErrorKeepsThePreviousFile) {
     }
     EXPECT_EQ(testing::readBytes(dir.file("kept.bmp")), previous);
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"kept.bmp"});
+}
+
+}  // namespace
+}  // namespace mien
+
+namespace mien {
+namespace {
+
+// A picture too big for the memory the process may use: the load fails with a sentence and the
+// picture keeps what it held. Runs in a child, whose address space is limited.
+TEST(LoadPicture, OutOfMemoryIsReportedAsASentence) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    ScratchDir dir;
+    const std::string file = dir.file("huge.bmp");
+    testing::writeBytes(file, encodeBmp24(gradient(2, 2)));
+    ASSERT_EQ(::truncate(file.c_str(), off_t(350) << 20), 0);  // sparse: takes no disk space
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rlimit limit{off_t(256) << 20, off_t(256) << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        Picture picture = heldPicture();
+        const bool sentence = failureOf([&] { loadPicture(picture, file); }) == msg::notEnoughMemoryToOpen(file);
+        ::_exit(sentence && picture.width() == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
 }
 
 }  // namespace

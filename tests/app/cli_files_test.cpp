@@ -1,0 +1,165 @@
+// mien-cli's promises about files: inputs are never replaced by accident, "-" is standard
+// output, special files are refused, names are printed escaped, failures name the file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "imaging/paths.h"
+#include "raster/picture_io.h"
+#include "raster/test_files.h"
+
+extern char** environ;
+
+namespace mien {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::readBytes;
+using testing::ScratchDir;
+
+struct CliRun {
+    int exitCode = -1;
+    Bytes out;
+    std::string err;
+};
+
+CliRun runCli(const ScratchDir& scratch, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), MIEN_CLI_PATH);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const std::string outFile = scratch.file("run.stdout"), errFile = scratch.file("run.stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    CliRun run;
+    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = readBytes(outFile);
+    const Bytes err = readBytes(errFile);
+    run.err.assign(err.begin(), err.end());
+    fs::remove(outFile);
+    fs::remove(errFile);
+    return run;
+}
+
+Bitmap sample() {
+    Bitmap bitmap(12, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x) bitmap.setPixel(x, y, rgb(x * 20, y * 25, 90));
+    return bitmap;
+}
+
+class CliFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("MIEN_DRIVE_D", scratch.file("D").c_str(), 1);
+        testing::writeBytes(in, encodeBmp24(sample()));
+        original = readBytes(in);
+    }
+    void TearDown() override { unsetenv("MIEN_DRIVE_D"); }
+
+    ScratchDir scratch;
+    const std::string in = scratch.file("in.bmp");
+    Bytes original;
+};
+
+TEST_F(CliFilesTest, AnOutputThatIsAnInputIsRefusedWithoutInPlace) {
+    fs::create_directory(scratch.file("sub"));
+    fs::create_hard_link(in, scratch.file("hard.bmp"));
+    fs::create_symlink("in.bmp", scratch.file("link.bmp"));
+    const std::string dotted = scratch.path().string() + "/./in.bmp";
+    const std::vector<std::vector<std::string>> cases = {
+        {"gray", in, in},
+        {"gray", in, dotted},
+        {"gray", in, scratch.file("hard.bmp")},
+        {"gray", in, scratch.file("link.bmp")},
+        {"gray", scratch.file("link.bmp"), scratch.file("sub/../in.bmp")},
+        {"gray", in, "-o", scratch.path().string()},
+        {"skin-hsv", scratch.file("hard.bmp"), in, "--onto", scratch.file("link.bmp")},
+        {"region-grow", in, in, "--seed", "1,1"},
+        {"region-grow", scratch.file("other.bmp"), in, "--seed", "1,1", "--template", in},
+    };
+    for (const auto& arguments : cases) {
+        std::string line;
+        for (const std::string& a : arguments) line += a + " ";
+        SCOPED_TRACE(line);
+        const CliRun run = runCli(scratch, arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("--in-place"), std::string::npos) << run.err;
+        EXPECT_EQ(readBytes(in), original);
+        EXPECT_TRUE(fs::is_symlink(scratch.file("link.bmp")));
+    }
+    const CliRun inPlace = runCli(scratch, {"gray", in, scratch.file("hard.bmp"), "--in-place"});
+    EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
+    EXPECT_NE(readBytes(scratch.file("hard.bmp")), original);
+}
+
+TEST_F(CliFilesTest, DashWritesTheResultToStandardOutput) {
+    const std::string file = scratch.file("gray.bmp");
+    ASSERT_EQ(runCli(scratch, {"gray", in, file}).exitCode, 0);
+    const CliRun run = runCli(scratch, {"gray", in, "-"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, readBytes(file));
+    EXPECT_FALSE(fs::exists(scratch.file("-")));
+}
+
+TEST_F(CliFilesTest, SpecialFilesAsOutputsAreRefusedAndKept) {
+    ASSERT_EQ(::mkfifo(scratch.file("fifo").c_str(), 0666), 0);
+    fs::create_directory(scratch.file("folder"));
+    for (const char* name : {"fifo", "folder"}) {
+        SCOPED_TRACE(name);
+        const fs::file_type type = fs::symlink_status(scratch.file(name)).type();
+        const CliRun run = runCli(scratch, {"frame", in, scratch.file(name)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, in + ": Cannot create file " + scratch.file(name) + ".\n");
+        EXPECT_EQ(fs::symlink_status(scratch.file(name)).type(), type);
+    }
+}
+
+TEST_F(CliFilesTest, ControlCharactersInNamesArePrintedEscaped) {
+    const std::string name = scratch.file("a\nb\x1b[31m\x9b.bmp");
+    const std::string shown = scratch.file("a\\nb\\x1b[31m\\x9b.bmp");
+    const CliRun run = runCli(scratch, {"gray", name, scratch.file("out.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, shown + ": Cannot open file " + shown + ".\n");
+}
+
+TEST_F(CliFilesTest, RegionGrowNamesTheFileThatFailedAndInstallsOnlyItsTemplate) {
+    const std::string out = scratch.file("grown.bmp");
+    const std::string missing = scratch.file("missing.bmp");
+    const std::string frame = scratch.file("frame.bmp"), mask = scratch.file("mask.bmp");
+    ASSERT_EQ(runCli(scratch, {"frame", in, frame}).exitCode, 0);
+    ASSERT_EQ(runCli(scratch, {"binarize", frame, mask, "--threshold", "100"}).exitCode, 0);
+    CliRun run = runCli(scratch, {"region-grow", mask, out, "--seed", "1,1", "--template", missing});
+    EXPECT_EQ(run.err, missing + ": Cannot open file " + missing + ".\n");
+    run = runCli(scratch, {"region-grow", missing, out, "--seed", "1,1"});
+    EXPECT_EQ(run.err, missing + ": Cannot open file " + missing + ".\n");
+    EXPECT_TRUE(fs::exists(GrowTemplatePath()));
+    EXPECT_FALSE(fs::exists(ComponentDir()));
+
+    testing::writeBytes(scratch.file("root"), Bytes(1, 0));  // a data root that cannot be a folder
+    setenv("MIEN_DRIVE_D", scratch.file("root").c_str(), 1);
+    run = runCli(scratch, {"region-grow", mask, out, "--seed", "1,1"});
+    const std::string folder = scratch.file("root/zelqora");
+    EXPECT_EQ(run.err, folder + ": Cannot create folder " + folder + ".\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace mien
