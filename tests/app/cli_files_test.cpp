@@ -14,7 +14,7 @@
 
 #include "imaging/paths.h"
 #include "raster/picture_io.h"
-#include "raster/test_files.h"
+#include "test_files.h"
 
 extern char** environ;
 
