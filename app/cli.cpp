@@ -15,6 +15,7 @@
 #include "cli_batch.h"
 #include "cli_completion.h"
 #include "cli_commands.h"
+#include "cli_detect.h"
 #include "cli_options.h"
 #include "cli_replay.h"
 #include "cli_parallel.h"
@@ -34,8 +35,8 @@ constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
 
 constexpr const char* kGeneralHelp =
-    "Batch: every command but probe and region-grow also takes several inputs and -o DIR, and\n"
-    "writes each result to DIR under its input's file name:\n"
+    "Batch: every command but probe, region-grow, otsu and detect also takes several inputs and\n"
+    "-o DIR, and writes each result to DIR under its input's file name:\n"
     "  mien-cli gray photos/*.bmp -o gray\n"
     "A failing input is reported with its name and the others are still processed. A bitmap\n"
     "result is always written as a BMP file, whatever the output's extension. An output named\n"
@@ -103,7 +104,7 @@ PictureMaker pictureMaker(const Request& request, const std::optional<ImagePane>
         return [threshold = *request.threshold](const std::string& input) {
             Workbench bench;
             loadAnyPicture(bench.state().selection, input);
-            bench.threshold(threshold);
+            bench.threshold(chosenThreshold(bench, threshold));
             return std::move(bench.state().binarization.picture);
         };
     const Size tile = *request.tile;
@@ -301,6 +302,8 @@ int run(const Request& request) {
         checkOutputs(request, inputs, {request.operands.back()});
         return name == "component-from-box" ? runComponentFromBox(request) : runComponentFromRegion(request);
     }
+    if (name == "detect") return runDetect(request);
+    if (name == "otsu") return runOtsu(request);
     return runBatch(request);
 }
 

@@ -50,7 +50,7 @@ const std::vector<CommandInfo> kCommands = {
      "mien-cli sobel portrait.bmp edges.bmp", true, 2, {Option::Onto}, {}},
     {"binarize", "IN OUT --threshold T", "black and white at a threshold",
      "Binarizes IN as the threshold slider binarizes the selection pane: white where the\n"
-     "luminance is above T (0 ... 255). OUT is written as the working frame file: a 24-bit BMP of\n"
+     "luminance is above T (0 ... 255, or otsu for the level that the otsu command prints). OUT is written as the working frame file: a 24-bit BMP of\n"
      "IN's size, which region-grow reads when IN is a 240 x 320 working frame.\n",
      "mien-cli binarize frame.bmp mask.bmp --threshold 100", true, 2, {Option::Threshold},
      {Option::Threshold}},
@@ -99,6 +99,19 @@ const std::vector<CommandInfo> kCommands = {
      "REGION (a region-grow result) to the region's bounding box, every pixel outside the region\n"
      "white, with a one-pixel white border, and writes it as a component.\n",
      "mien-cli component-from-region frame.bmp region.bmp mouth.bmp", false, 3, {}, {}},
+    {"otsu", "IN", "prints the threshold that Otsu's method finds",
+     "Prints the threshold t (0 ... 254) that separates the luminance levels of IN, in the\n"
+     "selection pane as binarize reads it, into black (L <= t) and white (L > t) with the largest\n"
+     "between-class variance; ties go to the smallest t, a picture of one level gives that level.\n",
+     "mien-cli otsu frame.bmp", false, 1, {}, {}},
+    {"detect", "PHOTO... [--json]", "finds faces, eyes and mouths in photos",
+     "Looks for frontal faces in each PHOTO as Open loads it into the source pane, and for the\n"
+     "eyes and the mouth inside each face. Prints a table of boxes (left, top, width, height) in\n"
+     "photo pixels and in the 240 x 320 working frame; a photo without a face says so.\n"
+     "  --json   one JSON object a line per photo: {\"file\", \"faces\": [{\"box\", \"eyes\": [{\"box\"}],\n"
+     "           \"mouth\": {\"box\"} or null, \"in_frame\": {the same in frame pixels}}]}, largest first\n"
+     "Exit status 0 when every photo was read, found a face or not.\n",
+     "mien-cli detect portrait.bmp --json", false, kOneOrMore, {Option::Json}, {}},
 };
 
 struct OptionName {
@@ -110,6 +123,7 @@ constexpr OptionName kOptionNames[] = {
     {Option::Onto, "--onto"},     {Option::Threshold, "--threshold"}, {Option::Seed, "--seed"},
     {Option::Bounds, "--bounds"}, {Option::Template, "--template"},   {Option::Tile, "--tile"},
     {Option::Box, "--box"},
+    {Option::Json, "--json"},
 };
 
 std::string_view nameOf(Option option) {
@@ -183,6 +197,7 @@ PhotoFormat parseFormat(const std::string& text) {
 }
 
 int parseThreshold(const std::string& text) {
+    if (text == "otsu") return kOtsuThreshold;
     const int threshold = decimal(text, "--threshold");
     if (threshold < 0 || threshold > 255) throw UsageError("--threshold must lie in 0 ... 255");
     return threshold;
@@ -205,6 +220,7 @@ void setOption(Request& request, Option option, const std::string& value) {
         case Option::Template: request.templateFile = value; break;
         case Option::Tile: request.tile = parseTile(value); break;
         case Option::Box: request.box = parseBox(value); break;
+        case Option::Json: break;
     }
 }
 
@@ -217,6 +233,7 @@ bool isSet(const Request& request, Option option) {
         case Option::Template: return request.templateFile.has_value();
         case Option::Tile: return request.tile.has_value();
         case Option::Box: return request.box.has_value();
+        case Option::Json: return request.json;
     }
     return false;
 }
@@ -288,6 +305,11 @@ private:
         if (!option || std::find(allowed.begin(), allowed.end(), *option) == allowed.end())
             throw UsageError(std::string(request_.command->name) + " has no option " + split.name);
         if (isSet(request_, *option)) throw UsageError(split.name + " given twice");
+        if (*option == Option::Json) {
+            if (split.value) throw UsageError("--json takes no value");
+            request_.json = true;
+            return;
+        }
         setOption(request_, *option, valueFor(split.name, split.value));
     }
 
@@ -300,7 +322,8 @@ void checkOperands(const Request& request) {
     const CommandInfo& command = *request.command;
     if (request.outputDir) {
         if (request.operands.empty()) throw UsageError("no input given before -o DIR");
-    } else if (int(request.operands.size()) != command.operandCount) {
+    } else if (command.operandCount == kOneOrMore ? request.operands.empty()
+                                                  : int(request.operands.size()) != command.operandCount) {
         throw UsageError(std::string(command.name) + " takes " + std::string(command.operands) +
                          (command.batch ? " (or several inputs and -o DIR)" : ""));
     }

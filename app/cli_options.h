@@ -19,7 +19,12 @@ public:
     std::string command;  // the command whose help explains the fix, if known
 };
 
-enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile, Box };
+enum class Option { Onto, Threshold, Seed, Bounds, Template, Tile, Box, Json };
+
+// An operand count: one or more.
+inline constexpr int kOneOrMore = -1;
+// --threshold otsu: the level that Otsu's method finds for the picture.
+inline constexpr int kOtsuThreshold = -1;
 
 struct CommandInfo {
     std::string_view name;
@@ -28,7 +33,7 @@ struct CommandInfo {
     std::string_view details;
     std::string_view example;
     bool batch;                 // several inputs and -o DIR
-    int operandCount;           // without -o DIR; a batch command takes IN OUT
+    int operandCount;           // without -o DIR; a batch command takes IN OUT; or kOneOrMore
     std::vector<Option> options;
     std::vector<Option> required;
 };
@@ -69,6 +74,7 @@ struct Request {
     Spread spread;  // -j N, --shard K/N
     std::optional<Box> box;
     std::optional<PhotoFormat> format;  // --format; results are BMP files without it
+    bool json = false;
 };
 
 // Throws UsageError for anything that does not fit the command.

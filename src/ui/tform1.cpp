@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/dispatch.h"
 #include "ui/edit_menu.h"
+#include "ui/eye_tools.h"
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
 #include "ui/photo_menu.h"
@@ -54,6 +55,7 @@ TForm1::TForm1(QWidget* parent)
     bindEvents();
     menus_ = addUndoAndRecipeMenus(*this);
     addPhotoMenu(*this);
+    new EyeTools(*this);
     showWorkbench();
 }
 
@@ -174,6 +176,10 @@ void TForm1::showLandmarkLines() {
 
 void TForm1::showNotice(const Notice& notice) {
     if (notice) messageDialog().showMessage(*notice);
+}
+
+void TForm1::runCommand(const std::function<Notice()>& command) {
+    run([&] { showNotice(command()); });
 }
 
 // ---- File commands ----

@@ -91,8 +91,12 @@ TEST_F(MainWindowTest, TheMenuBarHoldsTheMenusAndItemsInOrder) {
         for (QAction* item : menuAction->menu()->actions()) items << item->objectName() + ' ' + item->text();
         menus << menuAction->menu()->objectName() + ' ' + menuAction->text() + ": " + items.join(", ");
     }
-    // The five menus come first; menus that other features add follow them.
-    EXPECT_EQ(menus.mid(0, expected.size()), expected);
+    // Menus added to the program come after these five.
+    EXPECT_EQ(menus.mid(0, int(expected.size())), expected);
+    EXPECT_TRUE(menus.contains(
+        QStringLiteral("Tools1 Tools: DetectFeatures1 Detect features, ThresholdHistogram1 Threshold histogram, "
+                       "Magnifier1 Magnifier")))
+        << menus.join('\n').toStdString();
     EXPECT_EQ(form_->windowTitle(), "Image Processing In Experimental ");
 }
 

@@ -1,0 +1,130 @@
+// mien-cli detect and otsu against the library calls they stand for.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "detect/face_marks.h"
+#include "detect/feature_detector.h"
+#include "detect/photo.h"
+#include "imaging/binarize.h"
+#include "imaging/otsu.h"
+#include "raster/picture_io.h"
+#include "test_files.h"
+
+namespace mien {
+namespace {
+
+using nlohmann::json;
+using testing::readBytes;
+using testing::ScratchDir;
+
+struct CommandRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs mien-cli through the shell with its output streams in files of the scratch folder.
+CommandRun runCli(const ScratchDir& scratch, const std::string& arguments) {
+    const std::string out = scratch.file("out.txt"), err = scratch.file("err.txt");
+    const int status = std::system((std::string(MIEN_CLI_PATH) + " " + arguments + " >" + out + " 2>" + err).c_str());
+    const auto text = [](const std::string& file) {
+        const testing::Bytes bytes = readBytes(file);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+}
+
+std::string sourceFile(const std::string& name) { return std::string(MIEN_SOURCE_ROOT) + "/" + name; }
+
+// A test photograph as a BMP file, the only kind of photo the program reads.
+std::string bmpOf(const ScratchDir& scratch, const std::string& photo, Bitmap* decoded = nullptr) {
+    const Bitmap bitmap = test_support::loadPhoto(sourceFile("tests/data/photos/" + photo + ".jpg"));
+    const std::string file = scratch.file(photo + ".bmp");
+    testing::writeBytes(file, encodeBmp24(bitmap));
+    if (decoded) *decoded = bitmap.copy();
+    return file;
+}
+
+json boxJson(const TRect& box) {
+    return {{"left", box.left}, {"top", box.top}, {"width", box.width()}, {"height", box.height()}};
+}
+
+TEST(CliDetect, JsonLinesGiveTheDetectorsBoxesInPhotoAndFramePixels) {
+    ScratchDir scratch;
+    Bitmap portrait;
+    const std::string portraitFile = bmpOf(scratch, "man-goatee", &portrait);
+    const std::string fruitsFile = bmpOf(scratch, "fruits");
+    const CommandRun run = runCli(scratch, "detect --json " + portraitFile + " " + fruitsFile);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::size_t lineEnd = run.out.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos);
+    const json first = json::parse(run.out.substr(0, lineEnd));
+    const json second = json::parse(run.out.substr(lineEnd + 1));
+
+    const std::vector<DetectedFace> faces = FeatureDetector().detect(portrait);
+    ASSERT_EQ(faces.size(), 1u);
+    const DetectedFace inFrame = photoToFrame(faces[0], portrait.width(), portrait.height());
+    EXPECT_EQ(first["file"], portraitFile);
+    ASSERT_EQ(first["faces"].size(), 1u);
+    const json& face = first["faces"][0];
+    EXPECT_EQ(face["box"], boxJson(faces[0].face));
+    EXPECT_EQ(face["in_frame"]["box"], boxJson(inFrame.face));
+    ASSERT_EQ(face["eyes"].size(), faces[0].eyes.size());
+    for (std::size_t k = 0; k < faces[0].eyes.size(); ++k) {
+        EXPECT_EQ(face["eyes"][k]["box"], boxJson(faces[0].eyes[k]));
+        EXPECT_EQ(face["in_frame"]["eyes"][k]["box"], boxJson(inFrame.eyes[k]));
+    }
+    if (faces[0].mouth) {
+        EXPECT_EQ(face["mouth"]["box"], boxJson(*faces[0].mouth));
+        EXPECT_EQ(face["in_frame"]["mouth"]["box"], boxJson(*inFrame.mouth));
+    } else {
+        EXPECT_TRUE(face["mouth"].is_null());
+    }
+    EXPECT_EQ(second, (json{{"file", fruitsFile}, {"faces", json::array()}}));
+}
+
+TEST(CliDetect, TableSaysWhenNoFaceWasFoundAndReadFailuresExitWithOne) {
+    ScratchDir scratch;
+    const std::string fruitsFile = bmpOf(scratch, "fruits");
+    const CommandRun found = runCli(scratch, "detect " + fruitsFile);
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_NE(found.out.find(fruitsFile + " no face found"), std::string::npos) << found.out;
+
+    const std::string missing = scratch.file("missing.bmp");
+    const CommandRun failed = runCli(scratch, "detect --json " + missing + " " + fruitsFile);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err, missing + ": Cannot open file " + missing + ".\n");
+    EXPECT_EQ(json::parse(failed.out)["file"], fruitsFile);
+}
+
+TEST(CliDetect, CommandLinesThatDoNotFit) {
+    ScratchDir scratch;
+    for (const char* arguments : {"detect", "detect --json", "detect --json=yes a.bmp", "otsu", "otsu a.bmp b.bmp",
+                                  "binarize a.bmp b.bmp --threshold otsus"})
+        EXPECT_EQ(runCli(scratch, arguments).exitCode, 2) << arguments;
+}
+
+TEST(CliOtsu, PrintsTheThresholdThatBinarizeOtsuUses) {
+    ScratchDir scratch;
+    for (const char* photo : {"man-smiling", "starry-night"}) {
+        Bitmap picture;
+        const std::string file = bmpOf(scratch, photo, &picture);
+        const int expected = *otsuThreshold(luminanceHistogram(picture));
+        const CommandRun run = runCli(scratch, "otsu " + file);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, std::to_string(expected) + "\n");
+
+        const std::string mask = scratch.file("mask.bmp");
+        ASSERT_EQ(runCli(scratch, "binarize " + file + " " + mask + " --threshold otsu").exitCode, 0);
+        Workspace workspace;
+        EXPECT_TRUE(readBytes(mask) == encodeBmp24(binarize(picture, expected, workspace))) << photo;
+    }
+}
+
+}  // namespace
+}  // namespace mien
