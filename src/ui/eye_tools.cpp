@@ -89,7 +89,7 @@ const FeatureDetector& EyeTools::detector() {
 
 void EyeTools::detectFeatures() {
     const FeatureDetector& cascades = detector();
-    window_.runCommand([&] { return markDetectedFeatures(window_.workbench(), cascades); });
+    window_.runCommand("Detect features", [&] { return markDetectedFeatures(window_.workbench(), cascades); });
 }
 
 void EyeTools::showThresholdWindow() {

@@ -104,6 +104,23 @@ constexpr Hint kMainWindowHints[] = {
      QT_TRANSLATE_NOOP("Hints", "Grow the dark region around the seed and write the region-grow result file")},
     {"ListBox1", QT_TRANSLATE_NOOP("Hints", "The landmarks clicked on the selection pane")},
     {"Button1", QT_TRANSLATE_NOOP("Hints", "Clear the landmark list")},
+    {"EditMenu", QT_TRANSLATE_NOOP("Hints", "Undo and redo the window's commands")},
+    {"EditUndo", QT_TRANSLATE_NOOP("Hints", "Take back the last command: panes, lists, edits and working files")},
+    {"EditRedo", QT_TRANSLATE_NOOP("Hints", "Do again the command taken back last")},
+    {"RecipeMenu", QT_TRANSLATE_NOOP("Hints", "Record the steps of an experiment, replay them, export the marks")},
+    {"SaveRecipe", QT_TRANSLATE_NOOP("Hints", "Save the steps that made the current state as a recipe file (JSON)")},
+    {"RunRecipe", QT_TRANSLATE_NOOP("Hints", "Run the steps of a recipe file on the open photo or on the photo it names")},
+    {"ExportMarks", QT_TRANSLATE_NOOP("Hints", "Write the box, landmarks and seed as JSON, or as CSV by the name's extension")},
+    {"Photo1", QT_TRANSLATE_NOOP("Hints", "Photos in, pictures out, features into components")},
+    {"ImportPhoto1", QT_TRANSLATE_NOOP("Hints", "Open a PNG, JPEG, TIFF, WebP, GIF or BMP photo as Open opens a picture")},
+    {"ExportPicture1", QT_TRANSLATE_NOOP("Hints", "Save a pane's picture as PNG, JPEG, TIFF or WebP by the name's extension")},
+    {"ComponentFromBox1", QT_TRANSLATE_NOOP("Hints", "Cut the marked box from the opened picture into the component folder")},
+    {"ComponentFromRegion1", QT_TRANSLATE_NOOP("Hints", "Cut the grown region from the frame into the component folder")},
+    {"ImportComponent1", QT_TRANSLATE_NOOP("Hints", "Copy a photo into the component folder as a component")},
+    {"Tools1", QT_TRANSLATE_NOOP("Hints", "Detection, the threshold histogram and the magnifier")},
+    {"DetectFeatures1", QT_TRANSLATE_NOOP("Hints", "Find the face, eyes and mouth and mark them as box and landmarks")},
+    {"ThresholdHistogram1", QT_TRANSLATE_NOOP("Hints", "Show the selection pane's luminance histogram; click to set the threshold")},
+    {"Magnifier1", QT_TRANSLATE_NOOP("Hints", "Magnify the area under the pointer; clicks act on the pane's pixel")},
 };
 
 constexpr Hint kCompositionWindowHints[] = {
@@ -122,6 +139,12 @@ constexpr Hint kCompositionWindowHints[] = {
      QT_TRANSLATE_NOOP("Hints", "The component that each click on the canvas stamps, without its background colour")},
     {"Image3",
      QT_TRANSLATE_NOOP("Hints", "The component that each click on the canvas stamps, without its background colour")},
+    {"EditMenu", QT_TRANSLATE_NOOP("Hints", "Undo and redo the window's commands")},
+    {"EditUndo", QT_TRANSLATE_NOOP("Hints", "Take back the last command: panes, lists, edits and working files")},
+    {"EditRedo", QT_TRANSLATE_NOOP("Hints", "Do again the command taken back last")},
+    {"Photo1", QT_TRANSLATE_NOOP("Hints", "Export the canvas as a picture")},
+    {"ExportPicture1", QT_TRANSLATE_NOOP("Hints", "Save the canvas as PNG, JPEG, TIFF or WebP by the name's extension")},
+    {"ExportTransparent1", QT_TRANSLATE_NOOP("Hints", "Save the canvas as PNG with its background colour made transparent")},
 };
 
 constexpr Hint kBrowserHints[] = {

@@ -48,9 +48,7 @@ constexpr PaneChoice kExportablePanes[] = {
 void importPhoto(TForm1& window) {
     const std::optional<std::string> fileName = photoDialogs().openPhoto(&window);
     if (!fileName) return;
-    window.run([&] {
-        if (const Notice notice = window.workbench().importPhoto(*fileName)) messageDialog().showMessage(*notice);
-    });
+    window.runCommand("Import photo", [&] { return window.workbench().importPhoto(*fileName); });
 }
 
 void exportPanePicture(TForm1& window) {

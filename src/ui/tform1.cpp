@@ -178,8 +178,8 @@ void TForm1::showNotice(const Notice& notice) {
     if (notice) messageDialog().showMessage(*notice);
 }
 
-void TForm1::runCommand(const std::function<Notice()>& command) {
-    run([&] { showNotice(command()); });
+void TForm1::runCommand(const std::string& label, const std::function<Notice()>& command) {
+    run([&] { showNotice(session_.performUnrecorded(label, command)); });
 }
 
 // ---- File commands ----

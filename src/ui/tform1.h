@@ -76,9 +76,10 @@ public:
     Session& session() { return session_; }
     // Runs a workbench command and shows the workbench, also when the command fails.
     void run(const std::function<void()>& command);
-    // Runs a command of the Tools menu as the window runs its own: the window shows the workbench
-    // afterwards, also when the command fails, and a notice in the plain message dialog.
-    void runCommand(const std::function<Notice()>& command);
+    // Runs a command of the added menus (Detect features, Import photo) as one undo step named
+    // `label`: the window shows the workbench afterwards, also when the command fails, and a
+    // notice in the plain message dialog.
+    void runCommand(const std::string& label, const std::function<Notice()>& command);
 
 signals:
     // The main window was closed: the program ends.

@@ -210,6 +210,19 @@ Notice Session::perform(const RecipeStep& step) {
     return notice;
 }
 
+Notice Session::performUnrecorded(const std::string& label, const std::function<Notice()>& command) {
+    SessionSnapshot before = capture(history_.latest());
+    Notice notice;
+    try {
+        notice = command();
+    } catch (...) {
+        history_.record({label, std::move(before), Recipe{}, {}});
+        throw;
+    }
+    history_.record({label, std::move(before), Recipe{}, {}});
+    return notice;
+}
+
 void Session::undo() {
     if (!history_.canUndo()) return;
     Steps::Step step = history_.takeUndo();

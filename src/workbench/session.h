@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,6 +69,9 @@ public:
     // edit of the same control right after one, joins it. Undo and redo steps undo and redo. A
     // failing command stays an undo step (what it changed can be taken back) and is not recorded.
     Notice perform(const RecipeStep& step);
+    // Runs a command that is no recipe step (Import photo, Detect features) as one undo step
+    // named `label`; the recipe does not record it.
+    Notice performUnrecorded(const std::string& label, const std::function<Notice()>& command);
     void undo();
     void redo();
     // What Undo and Redo would take back or do again; empty when nothing.
