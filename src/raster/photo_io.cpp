@@ -68,12 +68,9 @@ bool isReadableFormat(const QByteArray& format) {
 
 void checkPixelCap(const QSize& size) {
     if (!size.isValid()) return;  // unknown before decoding: the allocation limit holds it
-    if (size.width() <= kMaxBitmapSide && size.height() <= kMaxBitmapSide &&
-        std::int64_t(size.width()) * size.height() <= kMaxBitmapPixels)
-        return;
+    if (std::int64_t(size.width()) * size.height() <= kMaxBitmapPixels) return;
     throw Failure("it is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-                  " pixels, more than the " + std::to_string(kMaxBitmapSide) + " a side and " +
-                  std::to_string(kMaxBitmapPixels) + " pixels a picture may have");
+                  " pixels, more than the " + std::to_string(kMaxBitmapPixels) + " pixels a picture may have");
 }
 
 // An opaque picture: its rows as blue, green, red.

@@ -139,11 +139,16 @@ void TForm1::showWorkbench() {
     showHistory();
 }
 
-// The slider stands where the last threshold left it; the Edit menu names the next undo and redo.
+// The Edit menu names the next undo and redo.
 void TForm1::showHistory() {
+    if (menus_.edit) menus_.edit->refresh(session_.undoLabel(), session_.redoLabel());
+}
+
+// After an undo, a redo or a recipe the slider stands where the last threshold left it; a move
+// of the slider itself stays where the user put it, also when its binarization fails.
+void TForm1::showSessionThreshold() {
     const QSignalBlocker quiet(ui_->ScrollBar1);
     ui_->ScrollBar1->setValue(session_.threshold());
-    if (menus_.edit) menus_.edit->refresh(session_.undoLabel(), session_.redoLabel());
 }
 
 void TForm1::perform(const RecipeStep& step) {
@@ -243,8 +248,15 @@ void TForm1::Button2Click() { perform(RecipeStep::plain(RecipeStep::Kind::Region
 
 // ---- Edit and Recipe menus ----
 
-void TForm1::EditUndoClick() { run([this] { session_.undo(); }); }
-void TForm1::EditRedoClick() { run([this] { session_.redo(); }); }
+void TForm1::EditUndoClick() {
+    run([this] { session_.undo(); });
+    showSessionThreshold();
+}
+
+void TForm1::EditRedoClick() {
+    run([this] { session_.redo(); });
+    showSessionThreshold();
+}
 
 void TForm1::SaveRecipeClick() {
     if (const std::optional<std::string> fileName = recipeDialogs().saveRecipe(this))
@@ -257,7 +269,13 @@ void TForm1::RunRecipeClick() {
     const std::optional<std::string> fileName = recipeDialogs().openRecipe(this);
     if (!fileName) return;
     const Recipe recipe = loadRecipe(*fileName);
-    run([&] { session_.run(recipe, ReplayPlace{std::nullopt, std::nullopt, fs::path(*fileName).parent_path()}); });
+    try {
+        run([&] { session_.run(recipe, ReplayPlace{std::nullopt, std::nullopt, fs::path(*fileName).parent_path()}); });
+    } catch (...) {
+        showSessionThreshold();
+        throw;
+    }
+    showSessionThreshold();
 }
 
 void TForm1::ExportMarksClick() {

@@ -100,6 +100,7 @@ private:
     // Runs one command as an undo step of the session and shows its plain message, if any.
     void perform(const RecipeStep& step);
     void showHistory();
+    void showSessionThreshold();
 
     Workbench bench_;
     Session session_{bench_};

@@ -41,7 +41,7 @@ TEST(CliCompletion, OffersCommandsAndEachCommandsOwnOptions) {
         {"mien-cli region-grow frame.bmp out.bmp --se", "--seed"},
         {"mien-cli thumb in.bmp -", "-o --tile --help"},
         {"mien-cli probe in.bmp --t", ""},
-        {"mien-cli --help re", "reverse region-grow"},
+        {"mien-cli --help re", "reverse region-grow replay"},
         {"mien-cli binarize in.bmp --threshold ''", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(completions(c.line), c.offered) << c.line;

@@ -171,7 +171,7 @@ TEST(PhotoDecode, PictureOverThePixelCapIsRefusedBeforeDecoding) {
         std::uint32_t width, height;
         const char* size;
     };
-    for (const Case& c : {Case{32769, 1, "32769 x 1"}, Case{20000, 20000, "20000 x 20000"}}) {
+    for (const Case& c : {Case{1000000, 101, "1000000 x 101"}, Case{20000, 20000, "20000 x 20000"}}) {
         const std::string message = failureOf([&] { decoded(pngDeclaring(c.width, c.height)); });
         EXPECT_NE(message.find(std::string("it is ") + c.size + " pixels, more than"), std::string::npos) << message;
     }

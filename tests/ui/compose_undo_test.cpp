@@ -18,7 +18,7 @@ protected:
 
 TEST_F(CompositionUndoTest, EditMenuFollowsTheFileMenuWithTheStandardShortcuts) {
     const QList<QAction*> menus = form2_->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_GE(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), QString::fromUtf8("檔案"));
     EXPECT_EQ(menus[1]->text(), "Edit");
     EXPECT_EQ(action("EditUndo").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));

@@ -281,12 +281,14 @@ TEST_F(PreferencesTest, TheMenuComesAfterTheFiveOfTheForm) {
     TForm1 form;
     addPreferencesMenu(form);
     const QList<QAction*> menus = form.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 6);
-    const QStringList formMenus{"File1", "Action1", "SkinSegmentation1", "Edge1", "Feature1"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(menus[i]->menu()->objectName(), formMenus[i]);
+    // The five of the form, the menus the program adds, and Preferences last.
+    const QStringList expected{"File1", "Action1", "SkinSegmentation1", "Edge1", "Feature1",
+                               "EditMenu", "RecipeMenu", "Photo1", "Tools1"};
+    ASSERT_EQ(menus.size(), expected.size() + 1);
+    for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(menus[i]->menu()->objectName(), expected[i]);
     const auto* preferences = form.findChild<QAction*>("Preferences1");
     ASSERT_NE(preferences, nullptr);
-    EXPECT_EQ(menus[5]->menu()->actions().value(0), preferences);
+    EXPECT_EQ(menus.last()->menu()->actions().value(0), preferences);
     EXPECT_FALSE(preferences->shortcut().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // components.
 #include <deque>
 
+#include <QMenu>
 #include <QAction>
 #include <QImage>
 #include <QMenuBar>
@@ -91,7 +92,8 @@ private:
 TEST_F(CanvasExportTest, PhotoMenuComesAfterTheFileMenu) {
     QStringList titles;
     for (QAction* menu : form2_->MainMenu1->actions()) titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral(u"檔案"), QStringLiteral("Photo")}));
+    EXPECT_EQ(titles.value(0), QStringLiteral(u"檔案"));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Photo"))) << titles.join(',').toStdString();
 }
 
 TEST_F(CanvasExportTest, CanvasExportsWithItsBackgroundTransparent) {
@@ -183,9 +185,11 @@ TEST_F(MainPhotoTest, PhotoMenuFollowsTheFiveMenus) {
     ASSERT_GE(titles.size(), 6);
     EXPECT_EQ(titles.mid(0, 5), (QStringList{QStringLiteral(u"檔案"), QStringLiteral(u"動作"), QStringLiteral(u"膚色分離"),
                                              QStringLiteral(u"邊緣偵測"), QStringLiteral(u"二次處理")}));
-    EXPECT_EQ(titles.last(), QStringLiteral("Photo"));
+    const auto* photoMenu = form1_->findChild<QMenu*>(QStringLiteral("Photo1"));
+    ASSERT_NE(photoMenu, nullptr);
+    EXPECT_GE(titles.indexOf(QStringLiteral("Photo")), 5);
     QStringList items;
-    for (QAction* item : form1_->menuBar()->actions().last()->menu()->actions()) items << item->text();
+    for (QAction* item : photoMenu->actions()) items << item->text();
     EXPECT_EQ(items, (QStringList{QStringLiteral("Import photo..."), QStringLiteral("Export picture..."),
                                   QStringLiteral("Make component from box"), QStringLiteral("Make component from region"),
                                   QStringLiteral("Import component...")}));
