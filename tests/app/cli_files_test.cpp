@@ -2,10 +2,7 @@
 // output, special files are refused, names are printed escaped, failures name the file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,9 +11,8 @@
 
 #include "imaging/paths.h"
 #include "raster/picture_io.h"
+#include "cli_run.h"
 #include "test_files.h"
-
-extern char** environ;
 
 namespace mien {
 namespace {
@@ -26,36 +22,16 @@ using testing::Bytes;
 using testing::readBytes;
 using testing::ScratchDir;
 
-struct CliRun {
+// A run whose standard output is a picture: its bytes as they came.
+struct BinaryRun {
     int exitCode = -1;
     Bytes out;
     std::string err;
 };
 
-CliRun runCli(const ScratchDir& scratch, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), MIEN_CLI_PATH);
-    std::vector<char*> pointers;
-    for (std::string& argument : arguments) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    const std::string outFile = scratch.file("run.stdout"), errFile = scratch.file("run.stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    CliRun run;
-    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = readBytes(outFile);
-    const Bytes err = readBytes(errFile);
-    run.err.assign(err.begin(), err.end());
-    fs::remove(outFile);
-    fs::remove(errFile);
-    return run;
+BinaryRun runForBytes(const ScratchDir& scratch, const std::vector<std::string>& arguments) {
+    const CliRun run = runCli(scratch, arguments);
+    return {run.exitCode, Bytes(run.out.begin(), run.out.end()), run.err};
 }
 
 Bitmap sample() {
@@ -99,21 +75,21 @@ TEST_F(CliFilesTest, AnOutputThatIsAnInputIsRefusedWithoutInPlace) {
         std::string line;
         for (const std::string& a : arguments) line += a + " ";
         SCOPED_TRACE(line);
-        const CliRun run = runCli(scratch, arguments);
+        const BinaryRun run = runForBytes(scratch, arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find("--in-place"), std::string::npos) << run.err;
         EXPECT_EQ(readBytes(in), original);
         EXPECT_TRUE(fs::is_symlink(scratch.file("link.bmp")));
     }
-    const CliRun inPlace = runCli(scratch, {"gray", in, scratch.file("hard.bmp"), "--in-place"});
+    const BinaryRun inPlace = runForBytes(scratch, {"gray", in, scratch.file("hard.bmp"), "--in-place"});
     EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
     EXPECT_NE(readBytes(scratch.file("hard.bmp")), original);
 }
 
 TEST_F(CliFilesTest, DashWritesTheResultToStandardOutput) {
     const std::string file = scratch.file("gray.bmp");
-    ASSERT_EQ(runCli(scratch, {"gray", in, file}).exitCode, 0);
-    const CliRun run = runCli(scratch, {"gray", in, "-"});
+    ASSERT_EQ(runForBytes(scratch, {"gray", in, file}).exitCode, 0);
+    const BinaryRun run = runForBytes(scratch, {"gray", in, "-"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, readBytes(file));
     EXPECT_FALSE(fs::exists(scratch.file("-")));
@@ -125,7 +101,7 @@ TEST_F(CliFilesTest, SpecialFilesAsOutputsAreRefusedAndKept) {
     for (const char* name : {"fifo", "folder"}) {
         SCOPED_TRACE(name);
         const fs::file_type type = fs::symlink_status(scratch.file(name)).type();
-        const CliRun run = runCli(scratch, {"frame", in, scratch.file(name)});
+        const BinaryRun run = runForBytes(scratch, {"frame", in, scratch.file(name)});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, in + ": Cannot create file " + scratch.file(name) + ".\n");
         EXPECT_EQ(fs::symlink_status(scratch.file(name)).type(), type);
@@ -135,7 +111,7 @@ TEST_F(CliFilesTest, SpecialFilesAsOutputsAreRefusedAndKept) {
 TEST_F(CliFilesTest, ControlCharactersInNamesArePrintedEscaped) {
     const std::string name = scratch.file("a\nb\x1b[31m\x9b.bmp");
     const std::string shown = scratch.file("a\\nb\\x1b[31m\\x9b.bmp");
-    const CliRun run = runCli(scratch, {"gray", name, scratch.file("out.bmp")});
+    const BinaryRun run = runForBytes(scratch, {"gray", name, scratch.file("out.bmp")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, shown + ": Cannot open file " + shown + ".\n");
 }
@@ -144,18 +120,18 @@ TEST_F(CliFilesTest, RegionGrowNamesTheFileThatFailedAndInstallsOnlyItsTemplate)
     const std::string out = scratch.file("grown.bmp");
     const std::string missing = scratch.file("missing.bmp");
     const std::string frame = scratch.file("frame.bmp"), mask = scratch.file("mask.bmp");
-    ASSERT_EQ(runCli(scratch, {"frame", in, frame}).exitCode, 0);
-    ASSERT_EQ(runCli(scratch, {"binarize", frame, mask, "--threshold", "100"}).exitCode, 0);
-    CliRun run = runCli(scratch, {"region-grow", mask, out, "--seed", "1,1", "--template", missing});
+    ASSERT_EQ(runForBytes(scratch, {"frame", in, frame}).exitCode, 0);
+    ASSERT_EQ(runForBytes(scratch, {"binarize", frame, mask, "--threshold", "100"}).exitCode, 0);
+    BinaryRun run = runForBytes(scratch, {"region-grow", mask, out, "--seed", "1,1", "--template", missing});
     EXPECT_EQ(run.err, missing + ": Cannot open file " + missing + ".\n");
-    run = runCli(scratch, {"region-grow", missing, out, "--seed", "1,1"});
+    run = runForBytes(scratch, {"region-grow", missing, out, "--seed", "1,1"});
     EXPECT_EQ(run.err, missing + ": Cannot open file " + missing + ".\n");
     EXPECT_TRUE(fs::exists(GrowTemplatePath()));
     EXPECT_FALSE(fs::exists(ComponentDir()));
 
     testing::writeBytes(scratch.file("root"), Bytes(1, 0));  // a data root that cannot be a folder
     setenv("MIEN_DRIVE_D", scratch.file("root").c_str(), 1);
-    run = runCli(scratch, {"region-grow", mask, out, "--seed", "1,1"});
+    run = runForBytes(scratch, {"region-grow", mask, out, "--seed", "1,1"});
     const std::string folder = scratch.file("root/zelqora");
     EXPECT_EQ(run.err, folder + ": Cannot create folder " + folder + ".\n");
     EXPECT_FALSE(fs::exists(out));

@@ -2,9 +2,6 @@
 // box or a grown region.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -14,42 +11,14 @@
 #include "photo_samples.h"
 #include "raster/photo_io.h"
 #include "raster/picture_io.h"
+#include "cli_run.h"
 #include "test_files.h"
-
-extern char** environ;
 
 namespace mien {
 namespace {
 
 using testing::Bytes;
 using testing::ScratchDir;
-
-struct CliRun {
-    int exitCode = -1;
-    std::string err;
-};
-
-CliRun mienCli(const ScratchDir& scratch, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), MIEN_CLI_PATH);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const std::string errFile = scratch.file("cli.stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    CliRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const Bytes err = testing::readBytes(errFile);
-    run.err.assign(err.begin(), err.end());
-    return run;
-}
 
 struct PhotoFile {
     const char* name;
@@ -72,8 +41,8 @@ TEST(CliPhoto, EveryFormatGivesTheFrameOfTheSamePixelsAsBmp) {
         SCOPED_TRACE(photo.name);
         testing::writeBytes(dir.file(photo.name), photo.bytes);
         testing::writeBytes(dir.file("same.bmp"), encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
-        ASSERT_EQ(mienCli(dir, {"frame", dir.file(photo.name), dir.file("photo-frame.bmp")}).exitCode, 0);
-        ASSERT_EQ(mienCli(dir, {"frame", dir.file("same.bmp"), dir.file("bmp-frame.bmp")}).exitCode, 0);
+        ASSERT_EQ(runCli(dir, {"frame", dir.file(photo.name), dir.file("photo-frame.bmp")}).exitCode, 0);
+        ASSERT_EQ(runCli(dir, {"frame", dir.file("same.bmp"), dir.file("bmp-frame.bmp")}).exitCode, 0);
         EXPECT_EQ(testing::readBytes(dir.file("photo-frame.bmp")), testing::readBytes(dir.file("bmp-frame.bmp")));
     }
 }
@@ -83,17 +52,17 @@ TEST(CliPhoto, PngResultsHoldTheBmpResultsPixels) {
     testing::writeBytes(dir.file("a.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
     for (const char* command : {"frame", "gray", "sobel"}) {
         SCOPED_TRACE(command);
-        ASSERT_EQ(mienCli(dir, {command, dir.file("a.jpg"), dir.file("out.bmp")}).exitCode, 0);
-        ASSERT_EQ(mienCli(dir, {command, dir.file("a.jpg"), dir.file("out.png"), "--format", "png"}).exitCode, 0);
+        ASSERT_EQ(runCli(dir, {command, dir.file("a.jpg"), dir.file("out.bmp")}).exitCode, 0);
+        ASSERT_EQ(runCli(dir, {command, dir.file("a.jpg"), dir.file("out.png"), "--format", "png"}).exitCode, 0);
         const Bytes png = testing::readBytes(dir.file("out.png"));
         ASSERT_GT(png.size(), 8u);
         EXPECT_EQ(png[1], 'P');
         EXPECT_EQ(encodeBmp24(decodePhoto(png.data(), png.size())), testing::readBytes(dir.file("out.bmp")));
     }
     // In a batch the results are named after their inputs, with the extension .png.
-    ASSERT_EQ(mienCli(dir, {"gray", dir.file("a.jpg"), "-o", dir.file("gray"), "--format=png"}).exitCode, 0);
+    ASSERT_EQ(runCli(dir, {"gray", dir.file("a.jpg"), "-o", dir.file("gray"), "--format=png"}).exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("gray/a.png")));
-    ASSERT_EQ(mienCli(dir, {"gray", dir.file("a.jpg"), "-o", dir.file("grey"), "--format=bmp"}).exitCode, 0);
+    ASSERT_EQ(runCli(dir, {"gray", dir.file("a.jpg"), "-o", dir.file("grey"), "--format=bmp"}).exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file("grey/a.jpg")));
 }
 
@@ -113,7 +82,7 @@ TEST(CliPhoto, WrongUseOfFormatIsAUsageError) {
     testing::writeBytes(dir.file("a.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
     for (const auto& line : lines) {
         SCOPED_TRACE(line[0] + " " + line.back());
-        EXPECT_EQ(mienCli(dir, line).exitCode, 2);
+        EXPECT_EQ(runCli(dir, line).exitCode, 2);
     }
 }
 
@@ -121,7 +90,7 @@ TEST(CliPhoto, UnreadablePhotoIsReportedWithTheReadersReason) {
     ScratchDir dir;
     testing::writeBytes(dir.file("notes.jpg"), Bytes{'h', 'i'});
     for (const char* command : {"frame", "gray"}) {
-        const CliRun run = mienCli(dir, {command, dir.file("notes.jpg"), dir.file("out.bmp")});
+        const CliRun run = runCli(dir, {command, dir.file("notes.jpg"), dir.file("out.bmp")});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, dir.file("notes.jpg") + ": " + dir.file("notes.jpg") +
                                " is not a picture this program can read: the format is not one of PNG, JPEG, TIFF, "
@@ -134,13 +103,13 @@ TEST(CliPhoto, ComponentFromBoxCutsThePhotoAsOpened) {
     ScratchDir dir;
     const Bytes png = encodePhoto(testing::photoPiece(), PhotoFormat::Png);
     testing::writeBytes(dir.file("portrait.png"), png);
-    ASSERT_EQ(mienCli(dir, {"component-from-box", dir.file("portrait.png"), dir.file("eye.bmp"), "--box", "50,40,10,20"})
+    ASSERT_EQ(runCli(dir, {"component-from-box", dir.file("portrait.png"), dir.file("eye.bmp"), "--box", "50,40,10,20"})
                   .exitCode,
               0);
     EXPECT_EQ(testing::readBytes(dir.file("eye.bmp")),
               encodeBmp24(cutBox(decodePhoto(png.data(), png.size()), 50, 40, 10, 20)));
 
-    const CliRun empty = mienCli(dir, {"component-from-box", dir.file("portrait.png"), dir.file("none.bmp"), "--box", "5,5,5,9"});
+    const CliRun empty = runCli(dir, {"component-from-box", dir.file("portrait.png"), dir.file("none.bmp"), "--box", "5,5,5,9"});
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_NE(empty.err.find("The marked box has no area"), std::string::npos) << empty.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("none.bmp")));
@@ -167,14 +136,14 @@ TPoint darkSeed(const std::string& maskFile) {
 TEST(CliPhoto, ComponentFromRegionCutsTheFrameByTheGrownRegion) {
     ScratchDir dir;
     testing::writeBytes(dir.file("portrait.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
-    ASSERT_EQ(mienCli(dir, {"frame", dir.file("portrait.jpg"), dir.file("frame.bmp")}).exitCode, 0);
-    ASSERT_EQ(mienCli(dir, {"binarize", dir.file("frame.bmp"), dir.file("mask.bmp"), "--threshold", "200"}).exitCode, 0);
+    ASSERT_EQ(runCli(dir, {"frame", dir.file("portrait.jpg"), dir.file("frame.bmp")}).exitCode, 0);
+    ASSERT_EQ(runCli(dir, {"binarize", dir.file("frame.bmp"), dir.file("mask.bmp"), "--threshold", "200"}).exitCode, 0);
     const TPoint seed = darkSeed(dir.file("mask.bmp"));
-    ASSERT_EQ(mienCli(dir, {"region-grow", dir.file("mask.bmp"), dir.file("region.bmp"), "--seed",
+    ASSERT_EQ(runCli(dir, {"region-grow", dir.file("mask.bmp"), dir.file("region.bmp"), "--seed",
                             std::to_string(seed.X) + "," + std::to_string(seed.Y)})
                   .exitCode,
               0);
-    ASSERT_EQ(mienCli(dir, {"component-from-region", dir.file("frame.bmp"), dir.file("region.bmp"), dir.file("feature.png"),
+    ASSERT_EQ(runCli(dir, {"component-from-region", dir.file("frame.bmp"), dir.file("region.bmp"), dir.file("feature.png"),
                             "--format", "png"})
                   .exitCode,
               0);
