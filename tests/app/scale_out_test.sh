@@ -33,8 +33,8 @@ done
 
 "$cli" gray photos/*.bmp -o single
 
-# The recipe: one photo per job, two job slots per host.
-(cd photos && ls *.bmp | parallel --ssh "$work/fake-ssh" --sshlogin 2/hostA,2/hostB \
+# The recipe: one photo per job, two job slots per host, each job in a folder of its own.
+(cd photos && ls *.bmp | parallel --ssh "$work/fake-ssh" --sshlogin 2/hostA,2/hostB --workdir ... \
   --transferfile {} --return gray/{} --cleanup \
   "mkdir -p gray && $cli gray {} -o gray -j 1")
 
