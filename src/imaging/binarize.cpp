@@ -14,7 +14,7 @@ Bitmap binarize(const Bitmap& picture, int threshold, Workspace& workspace) {
     const int height = picture.height();
     workspace.MaskHeight = height;
     workspace.MaskWidth = width;
-    Bitmap result(width, height);
+    Bitmap result = Bitmap::forOverwrite(width, height);
     if (result.empty()) return result;
 
     Grid& mask = workspace.MaskGrid;
@@ -29,7 +29,6 @@ Bitmap binarize(const Bitmap& picture, int threshold, Workspace& workspace) {
         }
         writeStripToColumns(strip.data(), width, rows, top, mask);
     }
-    finishGridWrites();
     return result;
 }
 

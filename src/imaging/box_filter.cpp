@@ -23,6 +23,7 @@ namespace {
 using CellRow = std::vector<std::uint16_t>;
 
 constexpr int kRoom = 16;
+constexpr int kPrefetchAhead = 8192;
 
 // Row y of the picture: its blue bytes into blues (which go into the grid a strip at a time) and
 // into cells, with the grid's cell [W][y].
@@ -31,6 +32,7 @@ void loadPictureRow(const Bitmap& bitmap, const Grid& grid, int y, std::uint8_t*
     const std::uint8_t* pixel = bitmap.row(y);
     int x = 0;
     for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
+        _mm_prefetch(reinterpret_cast<const char*>(pixel + kPrefetchAhead), _MM_HINT_T0);
         const __m128i blue = block::load(pixel).blue;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(blues + x), blue);
         const __m128i zero = _mm_setzero_si128();
@@ -93,7 +95,6 @@ void boxFilter(Grid& filterGrid, Bitmap& bitmap) {
         if (y % kStripRows == kStripRows - 1 || y + 1 == height)
             writeStripToColumns(bluesOf(top), width, y - top + 1, top, filterGrid);
     }
-    finishGridWrites();
 }
 
 }  // namespace mien

@@ -10,8 +10,6 @@ namespace mien {
 namespace {
 
 constexpr int kBlockSide = 16;
-// Grids larger than this are written past the cache: the next reader is a later command.
-constexpr std::size_t kCachedGridBytes = std::size_t(1) << 20;
 
 // Columns of a 16 x 16 block of bytes (rows rowStep bytes apart): interleaving row k with row
 // k + 8 four times over moves each byte from (row, column) to (column, row).
@@ -51,44 +49,43 @@ MIEN_AVX2 void writeBlockAvx2(const std::uint8_t* values, std::size_t rowStep, G
     }
 }
 
-// The same with one 16-cell store per column. Cells of a grid too large to stay in the cache
-// bypass it where a column's 16 cells fill one aligned cache line.
-MIEN_AVX512 void writeBlockAvx512(const std::uint8_t* values, std::size_t rowStep, Grid& grid, int left, int top,
-                                      bool streaming) {
+// The same with one 16-cell store per column.
+MIEN_AVX512 void writeBlockAvx512(const std::uint8_t* values, std::size_t rowStep, Grid& grid, int left, int top) {
     __m128i columns[16];
     transposeBlock(values, rowStep, columns);
-    for (int column = 0; column < 16; ++column) {
-        std::int32_t* cells = grid.column(left + column) + top;
-        const __m512i wide = _mm512_cvtepu8_epi32(columns[column]);
-        if (streaming && reinterpret_cast<std::uintptr_t>(cells) % 64 == 0) _mm512_stream_si512(reinterpret_cast<__m512i*>(cells), wide);
-        else _mm512_storeu_si512(cells, wide);
-    }
+    for (int column = 0; column < 16; ++column)
+        _mm512_storeu_si512(grid.column(left + column) + top, _mm512_cvtepu8_epi32(columns[column]));
 }
 
-void writeBlocks(const std::uint8_t* strip, int width, int rows, int top, Grid& grid, int blockColumns) {
+void writeBlocks(const std::uint8_t* strip, int width, int top, Grid& grid, int blockColumns, int blockRows) {
     const SimdLevel level = simdLevel();
-    const bool streaming = std::size_t(width) * std::size_t(grid.rows()) * sizeof(std::int32_t) > kCachedGridBytes;
     for (int x = 0; x < blockColumns; x += kBlockSide)
-        for (int k = 0; k < rows; k += kBlockSide) {
+        for (int k = 0; k < blockRows; k += kBlockSide) {
             const std::uint8_t* values = strip + std::size_t(k) * width + x;
-            if (level == SimdLevel::Avx512) writeBlockAvx512(values, std::size_t(width), grid, x, top + k, streaming);
+            if (level == SimdLevel::Avx512) writeBlockAvx512(values, std::size_t(width), grid, x, top + k);
             else if (level == SimdLevel::Avx2) writeBlockAvx2(values, std::size_t(width), grid, x, top + k);
             else writeBlock(values, std::size_t(width), grid, x, top + k);
         }
 }
 
-}  // namespace
-
-void writeStripToColumns(const std::uint8_t* strip, int width, int rows, int top, Grid& grid) {
-    int x = rows % kBlockSide == 0 ? width / kBlockSide * kBlockSide : 0;
-    writeBlocks(strip, width, rows, top, grid, x);
-    for (; x < width; ++x) {
+void writeCells(const std::uint8_t* strip, int width, int top, Grid& grid, int fromColumn, int toColumn, int fromRow,
+                int toRow) {
+    for (int x = fromColumn; x < toColumn; ++x) {
         std::int32_t* cell = grid.column(x) + top;
-        for (int k = 0; k < rows; ++k) cell[k] = strip[std::size_t(k) * width + x];
+        for (int k = fromRow; k < toRow; ++k) cell[k] = strip[std::size_t(k) * width + x];
     }
 }
 
-void finishGridWrites() { _mm_sfence(); }
+}  // namespace
 
+// Whole 16 x 16 blocks go through the transposing path; the columns right of them and the rows
+// under them cell by cell.
+void writeStripToColumns(const std::uint8_t* strip, int width, int rows, int top, Grid& grid) {
+    const int blockColumns = width / kBlockSide * kBlockSide;
+    const int blockRows = rows / kBlockSide * kBlockSide;
+    writeBlocks(strip, width, top, grid, blockColumns, blockRows);
+    writeCells(strip, width, top, grid, blockColumns, width, 0, rows);
+    writeCells(strip, width, top, grid, 0, blockColumns, blockRows, rows);
+}
 
 }  // namespace mien

@@ -7,13 +7,11 @@
 
 namespace mien {
 
-inline constexpr int kStripRows = 16;
+// Tall enough that each column receives whole cache lines, several in a row, per visit.
+inline constexpr int kStripRows = 64;
 
 // Rows top .. top + rows - 1 (rows <= kStripRows) of width values each, `width` bytes apart in
 // strip, into cells [0 .. width - 1][top .. top + rows - 1] of the grid.
 void writeStripToColumns(const std::uint8_t* strip, int width, int rows, int top, Grid& grid);
-
-// Orders the cache-bypassing stores of writeStripToColumns before whatever follows.
-void finishGridWrites();
 
 }  // namespace mien

@@ -314,11 +314,15 @@ MIEN_AVX512 inline __attribute__((always_inline)) __mmask64 above64(const std::u
     return white;
 }
 
+constexpr int kPrefetchAhead = 8192;
+
 MIEN_AVX512 int thresholdRowAvx512(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
     const __m512i lowestWhiteSum = _mm512_set1_epi32(1000 * (threshold + 1));
     int x = 0;
-    for (; x + 64 <= width; x += 64, bgr += 3 * 64)
+    for (; x + 64 <= width; x += 64, bgr += 3 * 64) {
+        for (int line = 0; line < 3; ++line) _mm_prefetch(reinterpret_cast<const char*>(bgr + kPrefetchAhead + 64 * line), _MM_HINT_T0);
         _mm512_storeu_si512(shades + x, _mm512_movm_epi8(above64(bgr, lowestWhiteSum)));
+    }
     for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels) {
         const Pairs16 pixels = pairs16(bgr);
         __m512i sums = decimalSum16(pixels);

@@ -6,7 +6,8 @@
 namespace mien {
 
 Bitmap topLeftCopy(const Bitmap& picture, int width, int height) {
-    Bitmap copy(width, height);
+    const bool covered = picture.width() >= width && picture.height() >= height;
+    Bitmap copy = covered ? Bitmap::forOverwrite(width, height) : Bitmap(width, height);
     const int rows = std::min(copy.height(), picture.height());
     const int columns = std::min(copy.width(), picture.width());
     if (columns <= 0) return copy;

@@ -5,24 +5,46 @@
 
 #include "raster/canvas.h"
 #include "raster/failure.h"
+#include "raster/huge_pages.h"
 
 namespace mien {
 
 namespace {
 std::size_t strideFor(int width) { return (std::size_t(width) * 3 + 3) & ~std::size_t(3); }
+
+void checkSize(int width, int height) {
+    if (width > kMaxBitmapSide || height > kMaxBitmapSide || std::int64_t(width) * height > kMaxBitmapPixels)
+        throw Failure("Out of memory");
+}
 }  // namespace
 
 Bitmap::Bitmap(int width, int height) { setSize(width, height); }
+
+Bitmap Bitmap::forOverwrite(int width, int height) {
+    Bitmap made;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    checkSize(width, height);
+    made.stride_ = strideFor(width);
+    made.pixels_.resize(made.stride_ * std::size_t(height));
+    adviseHugePages(made.pixels_.data(), made.pixels_.size());
+    made.width_ = width;
+    made.height_ = height;
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    if (made.stride_ > rowBytes)
+        for (int y = 0; y < height; ++y) std::memset(made.row(y) + rowBytes, 0xFF, made.stride_ - rowBytes);
+    return made;
+}
 
 void Bitmap::setSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == width_ && height == height_) return;
-    if (width > kMaxBitmapSide || height > kMaxBitmapSide ||
-        std::int64_t(width) * height > kMaxBitmapPixels)
-        throw Failure("Out of memory");
+    checkSize(width, height);
     const std::size_t newStride = strideFor(width);
-    std::vector<std::uint8_t> resized(newStride * std::size_t(height), 0xFF);
+    decltype(pixels_) resized(newStride * std::size_t(height));
+    adviseHugePages(resized.data(), resized.size());
+    std::memset(resized.data(), 0xFF, resized.size());
     const int keepRows = std::min(height, height_);
     const std::size_t keepBytes = std::size_t(std::min(width, width_)) * 3;
     for (int y = 0; y < keepRows; ++y)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "raster/color.h"
+#include "raster/unset_allocator.h"
 
 namespace mien {
 
@@ -39,6 +40,9 @@ class Bitmap {
 public:
     Bitmap() = default;
     Bitmap(int width, int height);  // all white
+    // A bitmap whose every pixel the caller writes before anything reads it: only the row
+    // padding is set (white, as in any other bitmap), so large results skip a fill.
+    static Bitmap forOverwrite(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -82,7 +86,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::size_t stride_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>> pixels_;
     CanvasState state_;
 };
 

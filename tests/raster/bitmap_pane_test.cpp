@@ -78,6 +78,26 @@ TEST(Bitmap, TransparentColourIsTheBottomLeftPixelOrWhiteWhenMonochrome) {
     EXPECT_EQ(bitmap.copy().transparentColor(), clWhite);
 }
 
+// Files are written a whole row at a time, padding included: a bitmap made for overwriting must
+// leave the same padding as any other, whatever the heap held before.
+TEST(Bitmap, ForOverwriteSetsTheRowPaddingLikeAnyBitmap) {
+    const struct { int width, height; } sizes[] = {{1, 3}, {2, 2}, {3, 1}, {4, 4}, {0, 5}, {5, 0}};
+    for (const auto& size : sizes) {
+        Bitmap made = Bitmap::forOverwrite(size.width, size.height);
+        const Bitmap white(size.width, size.height);
+        ASSERT_EQ(made.width(), white.width());
+        ASSERT_EQ(made.height(), white.height());
+        ASSERT_EQ(made.stride(), white.stride());
+        for (int y = 0; y < made.height(); ++y)
+            for (std::size_t x = 0; x < std::size_t(size.width) * 3; ++x) made.row(y)[x] = 0xFF;
+        EXPECT_TRUE(samePixels(made, white)) << size.width << " x " << size.height;
+        for (int y = 0; y < made.height(); ++y)
+            for (std::size_t byte = std::size_t(size.width) * 3; byte < made.stride(); ++byte)
+                EXPECT_EQ(made.row(y)[byte], white.row(y)[byte]) << size.width << " x " << size.height;
+    }
+    EXPECT_THROW(Bitmap::forOverwrite(kMaxBitmapSide, 2), Failure);
+}
+
 TEST(BitmapView, IconIsDroppedForAnEmptyBitmapAndThePaneKeepsItsSize) {
     ImagePane pane(0, 0, 100, 80);
     pane.picture.set(smallIcon());

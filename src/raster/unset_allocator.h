@@ -1,0 +1,25 @@
+#pragma once
+#include <memory>
+#include <utility>
+
+namespace mien {
+
+// Leaves bytes unset where a vector would zero them: for pixels that are written before they
+// are read.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    template <class U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+}  // namespace mien
