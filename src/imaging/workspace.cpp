@@ -3,29 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "raster/huge_pages.h"
-
 namespace mien {
 
-namespace {
-// Zeroed cells, on huge pages where the grid is large.
-template <class Cells>
-Cells zeroedCells(std::size_t count) {
-    Cells cells(count);
-    adviseHugePages(cells.data(), count * sizeof(std::int32_t));
-    std::memset(cells.data(), 0, count * sizeof(std::int32_t));
-    return cells;
-}
-}  // namespace
-
 Grid::Grid(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(zeroedCells<decltype(cells_)>(std::size_t(columns) * rows)) {}
+    : columns_(columns), rows_(rows), cells_(std::size_t(columns) * rows, 0) {}
 
 void Grid::ensure(int columns, int rows) {
     if (columns <= columns_ && rows <= rows_) return;
     const int newColumns = std::max(columns, columns_);
     const int newRows = std::max(rows, rows_);
-    auto grown = zeroedCells<decltype(cells_)>(std::size_t(newColumns) * newRows);
+    decltype(cells_) grown(std::size_t(newColumns) * newRows, 0);
     for (int x = 0; x < columns_; ++x)
         std::memcpy(grown.data() + std::size_t(x) * newRows, column(x), sizeof(std::int32_t) * rows_);
     cells_ = std::move(grown);

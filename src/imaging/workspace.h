@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "raster/color.h"
-#include "raster/unset_allocator.h"
+#include "raster/pixel_allocator.h"
 
 namespace mien {
 
@@ -33,7 +33,7 @@ public:
 private:
     int columns_;
     int rows_;
-    std::vector<std::int32_t, UnsetAllocator<std::int32_t>> cells_;
+    std::vector<std::int32_t, PixelAllocator<std::int32_t>> cells_;
 };
 
 // The grids and point lists that the main window's commands share, a plain value owned by the

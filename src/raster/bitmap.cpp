@@ -5,7 +5,6 @@
 
 #include "raster/canvas.h"
 #include "raster/failure.h"
-#include "raster/huge_pages.h"
 
 namespace mien {
 
@@ -27,7 +26,6 @@ Bitmap Bitmap::forOverwrite(int width, int height) {
     checkSize(width, height);
     made.stride_ = strideFor(width);
     made.pixels_.resize(made.stride_ * std::size_t(height));
-    adviseHugePages(made.pixels_.data(), made.pixels_.size());
     made.width_ = width;
     made.height_ = height;
     const std::size_t rowBytes = std::size_t(width) * 3;
@@ -42,9 +40,7 @@ void Bitmap::setSize(int width, int height) {
     if (width == width_ && height == height_) return;
     checkSize(width, height);
     const std::size_t newStride = strideFor(width);
-    decltype(pixels_) resized(newStride * std::size_t(height));
-    adviseHugePages(resized.data(), resized.size());
-    std::memset(resized.data(), 0xFF, resized.size());
+    decltype(pixels_) resized(newStride * std::size_t(height), 0xFF);
     const int keepRows = std::min(height, height_);
     const std::size_t keepBytes = std::size_t(std::min(width, width_)) * 3;
     for (int y = 0; y < keepRows; ++y)

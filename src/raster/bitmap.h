@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "raster/color.h"
-#include "raster/unset_allocator.h"
+#include "raster/pixel_allocator.h"
 
 namespace mien {
 
@@ -86,7 +86,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::size_t stride_ = 0;
-    std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>> pixels_;
+    std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;
     CanvasState state_;
 };
 

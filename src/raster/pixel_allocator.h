@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+#include "raster/huge_pages.h"
+
+namespace mien {
+
+// The allocator of pixel buffers and grids: leaves elements unset where a vector would zero them
+// (for pixels that are written before they are read), and backs large buffers with huge pages.
+template <class T>
+struct PixelAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = PixelAllocator<U>;
+    };
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) {
+        T* buffer = std::allocator<T>::allocate(count);
+        adviseHugePages(buffer, count * sizeof(T));
+        return buffer;
+    }
+    template <class U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+}  // namespace mien
