@@ -11,7 +11,6 @@
 #include "raster/convert.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
-#include "raster/simd.h"
 
 namespace mien {
 
@@ -195,86 +194,6 @@ TPoint seedCell(int seedX, int seedY) {
     return TPoint{seedX, kGrowFrameHeight - 1 - seedY};
 }
 
-namespace {
-
-using PendingCells = std::vector<std::pair<int, int>>;
-
-// Cells a run or a scan goes through, cell by cell or 16 at a time.
-struct FillSteps {
-    // Marks the dark cells below `low` (down to 0) and above `high` (up to highestRow) next to
-    // the run, and widens the run over them.
-    void (*extendRun)(std::int32_t* column, int& low, int& high, int highestRow);
-    // Marks and queues the first cell of every stretch of dark cells in next[low .. high].
-    void (*queueStretches)(std::int32_t* next, int beside, int low, int high, PendingCells& pending);
-};
-
-void extendRunPlain(std::int32_t* column, int& low, int& high, int highestRow) {
-    while (low - 1 >= 0 && column[low - 1] == kDark) column[--low] = kMarked;
-    while (high + 1 <= highestRow && column[high + 1] == kDark) column[++high] = kMarked;
-}
-
-void queueStretchesPlain(std::int32_t* next, int beside, int low, int high, PendingCells& pending) {
-    bool inStretch = false;
-    for (int i = low; i <= high; ++i) {
-        const bool dark = next[i] == kDark;
-        if (dark && !inStretch) {
-            next[i] = kMarked;
-            pending.emplace_back(beside, i);
-        }
-        inStretch = dark;
-    }
-}
-
-MIEN_AVX512 inline __mmask16 darkCells(const std::int32_t* cells, __mmask16 within) {
-    return _mm512_mask_cmpeq_epi32_mask(within, _mm512_maskz_loadu_epi32(within, cells), _mm512_set1_epi32(kDark));
-}
-
-MIEN_AVX512 inline __mmask16 lowCells(int count) { return __mmask16((1u << count) - 1); }
-
-// Sixteen cells at a time; a block's cells beyond the run's ends are neither read nor written.
-MIEN_AVX512 void extendRunAvx512(std::int32_t* column, int& low, int& high, int highestRow) {
-    const __m512i marked = _mm512_set1_epi32(kMarked);
-    while (low > 0) {
-        const int count = std::min(16, low);
-        const __mmask16 within = lowCells(count);
-        const unsigned stops = unsigned(~darkCells(column + low - count, within) & within);
-        // Dark cells next to the run: those above the highest stop in the block.
-        const int run = stops == 0 ? count : count - 1 - (31 - __builtin_clz(stops));
-        _mm512_mask_storeu_epi32(column + low - run, lowCells(run), marked);
-        low -= run;
-        if (run < count) break;
-    }
-    while (high < highestRow) {
-        const int count = std::min(16, highestRow - high);
-        const __mmask16 within = lowCells(count);
-        const unsigned stops = unsigned(~darkCells(column + high + 1, within) & within);
-        const int run = stops == 0 ? count : __builtin_ctz(stops);
-        _mm512_mask_storeu_epi32(column + high + 1, lowCells(run), marked);
-        high += run;
-        if (run < count) break;
-    }
-}
-
-MIEN_AVX512 void queueStretchesAvx512(std::int32_t* next, int beside, int low, int high, PendingCells& pending) {
-    unsigned previousDark = 0;
-    for (int i = low; i <= high; i += 16) {
-        const unsigned dark = darkCells(next + i, lowCells(std::min(16, high + 1 - i)));
-        for (unsigned starts = dark & ~(dark << 1 | previousDark); starts != 0; starts &= starts - 1) {
-            const int at = i + __builtin_ctz(starts);
-            next[at] = kMarked;
-            pending.emplace_back(beside, at);
-        }
-        previousDark = dark >> 15;
-    }
-}
-
-FillSteps fillSteps() {
-    if (simdLevel() == SimdLevel::Avx512) return {extendRunAvx512, queueStretchesAvx512};
-    return {extendRunPlain, queueStretchesPlain};
-}
-
-}  // namespace
-
 void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHeight) {
     if (seedX < 0 || seedRow < 0 || seedX >= mask.columns() || seedRow >= mask.rows())
         throw Failure("The seed cell (" + std::to_string(seedX) + ", " + std::to_string(seedRow) +
@@ -283,30 +202,36 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
     // stay within the bounds (and the grid).
     const int highestX = std::min(boundWidth, mask.columns()) - 1;
     const int highestRow = std::min(boundHeight, mask.rows()) - 1;
-    const FillSteps steps = fillSteps();
     // Marked cells whose run along their column is still to be followed. A column's cells lie
     // next to each other, so runs are followed along r and their neighbour columns scanned.
-    PendingCells pending;
+    std::vector<std::pair<int, int>> pending;
     mask.at(seedX, seedRow) = kMarked;
     pending.emplace_back(seedX, seedRow);
     while (!pending.empty()) {
         const auto [x, r] = pending.back();
         pending.pop_back();
+        std::int32_t* column = mask.column(x);
         int low = r, high = r;
-        steps.extendRun(mask.column(x), low, high, highestRow);
-        // One pending cell per stretch of dark cells: its run covers the stretch. Only a seed
-        // above the highest row makes a run reach past it, and no step to larger r leaves a cell
-        // there, so each such cell of a neighbour column is a stretch of its own.
+        while (low - 1 >= 0 && column[low - 1] == kDark) column[--low] = kMarked;
+        while (high + 1 <= highestRow && column[high + 1] == kDark) column[++high] = kMarked;
         for (const int beside : {x - 1, x + 1}) {
             const bool allowed = beside < x ? beside >= 0 : beside <= highestX;
             if (!allowed) continue;
             std::int32_t* next = mask.column(beside);
-            steps.queueStretches(next, beside, low, std::min(high, highestRow), pending);
-            for (int i = std::max(low, highestRow + 1); i <= high; ++i)
-                if (next[i] == kDark) {
+            // One pending cell per stretch of dark cells: its run covers the stretch, except
+            // above the highest row, which no step to larger r reaches.
+            bool inStretch = false;
+            for (int i = low; i <= high; ++i) {
+                if (next[i] != kDark) {
+                    inStretch = false;
+                    continue;
+                }
+                if (!inStretch || i > highestRow) {
                     next[i] = kMarked;
                     pending.emplace_back(beside, i);
                 }
+                inStretch = true;
+            }
         }
     }
 }

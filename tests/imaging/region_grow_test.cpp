@@ -14,7 +14,6 @@
 
 #include "failure_text.h"
 #include "region_reference.h"
-#include "simd_levels.h"
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
 
@@ -127,9 +126,6 @@ TEST(SmoothRegion, WorksOnGridsGrownBeyondTheirStartSize) {
 
 // ---- fill -----------------------------------------------------------------------------------
 
-using FillRegionAtEveryLevel = EverySimdLevel;
-MIEN_AT_EVERY_SIMD_LEVEL(FillRegionAtEveryLevel);
-
 
 // The fill cell by cell: a step to smaller x or r needs x - 1 >= 0 or r - 1 >= 0, a step to
 // larger x or r needs x + 1 <= width - 1 or r + 1 <= height - 1.
@@ -151,7 +147,7 @@ void referenceFill(Grid& mask, int seedX, int seedRow, int width, int height) {
     }
 }
 
-TEST_P(FillRegionAtEveryLevel, MatchesCellByCellFill) {
+TEST(FillRegion, MatchesCellByCellFill) {
     std::mt19937 random(4242);
     const std::vector<std::int32_t> values = {0, 255, 128, 9};
     std::uniform_int_distribution<int> seedX(0, 639), seedRow(0, 479), bound(-5, 700);
@@ -178,7 +174,7 @@ TEST(FillRegion, ZeroBoundsStepOnlyTowardSmallerXAndRow) {
     EXPECT_EQ(mask.at(10, 21), 0);
 }
 
-TEST_P(FillRegionAtEveryLevel, BoundsLimitOnlyStepsTowardLargerXAndRow) {
+TEST(FillRegion, BoundsLimitOnlyStepsTowardLargerXAndRow) {
     Grid inside;
     fillRegion(inside, 100, 100, 240, 320);
     EXPECT_EQ(countValue(inside, 128), 240 * 320);
@@ -194,7 +190,7 @@ TEST_P(FillRegionAtEveryLevel, BoundsLimitOnlyStepsTowardLargerXAndRow) {
     EXPECT_EQ(beyond.at(300, 401), 0);
 }
 
-TEST_P(FillRegionAtEveryLevel, WholeGridRegionNeedsNoDeepStack) {
+TEST(FillRegion, WholeGridRegionNeedsNoDeepStack) {
     Grid mask;
     fillRegion(mask, 320, 240, INT_MAX, INT_MAX);
     EXPECT_EQ(countValue(mask, 128), 640 * 480);
