@@ -53,16 +53,6 @@ private:
     bool drawn_ = false;
 };
 
-// The failure's message, or nothing when the input went through.
-std::optional<std::string> runJob(const Job& job, const PictureMaker& make, PhotoFormat format) {
-    try {
-        writeResult(make(job.input), job.output, format);
-        return std::nullopt;
-    } catch (const std::exception& failure) {
-        return messageOf(failure);
-    }
-}
-
 // The length of the UTF-8 character that starts at `at`, or 0 when the bytes there are not one
 // or are a control character (U+0080 ... U+009F, which terminals may obey).
 std::size_t utf8Length(const std::string& text, std::size_t at) {
@@ -125,39 +115,38 @@ void writeResult(const Picture& picture, const std::string& output, PhotoFormat 
         savePictureAs(picture, output, format);
 }
 
-int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress) {
+int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress,
+            int workers) {
     ProgressBar bar(progress, inputs.size());
+    bar.show(0, "");
     int failed = 0;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        bar.show(i, inputs[i]);
-        try {
-            task(i);
-        } catch (const std::exception& failure) {
+    const ParallelReport report{
+        [&](std::size_t finished, std::size_t index) { bar.show(finished, inputs[index]); },
+        [&](std::size_t index, const std::optional<std::string>& failure) {
+            if (!failure) return;
             bar.clear();
-            reportFailure(inputs[i], messageOf(failure));
+            reportFailure(inputs[index], *failure);
             ++failed;
+        }};
+    const InputWork work = [&](std::size_t index) -> std::optional<std::string> {
+        try {
+            task(index);
+            return std::nullopt;
+        } catch (const std::exception& failure) {
+            return messageOf(failure);
         }
-    }
+    };
+    runInParallel(inputs.size(), workers, work, report);
     bar.show(inputs.size(), "");
     return failed;
 }
 
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,
             PhotoFormat format) {
-    ProgressBar bar(progress, jobs.size());
-    bar.show(0, "");
-    int failed = 0;
-    const ParallelReport report{
-        [&](std::size_t finished, std::size_t index) { bar.show(finished, jobs[index].input); },
-        [&](std::size_t index, const std::optional<std::string>& failure) {
-            if (!failure) return;
-            bar.clear();
-            reportFailure(jobs[index].input, *failure);
-            ++failed;
-        }};
-    runInParallel(jobs.size(), workers, [&](std::size_t index) { return runJob(jobs[index], make, format); }, report);
-    bar.show(jobs.size(), "");
-    return failed;
+    std::vector<std::string> inputs;
+    for (const Job& job : jobs) inputs.push_back(job.input);
+    const auto task = [&](std::size_t index) { writeResult(make(jobs[index].input), jobs[index].output, format); };
+    return runEach(inputs, task, progress, workers);
 }
 
 }  // namespace mien::cli
