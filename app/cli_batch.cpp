@@ -10,6 +10,7 @@
 #include "cli_parallel.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
+#include "raster/safe_writer.h"
 
 namespace mien::cli {
 
@@ -52,6 +53,22 @@ private:
     std::size_t total_;
     bool drawn_ = false;
 };
+
+// Makes the job's picture and its bytes under a work slot, then writes them: what writeResult
+// writes, an empty picture leaving no file.
+void runJob(const Job& job, const PictureMaker& make, PhotoFormat format, WorkSlots& slots) {
+    std::vector<std::uint8_t> bytes;
+    {
+        const WorkSlots::Held slot = slots.hold();
+        const Picture picture = make(job.input);
+        if (job.output != kStandardOutput && picture.isEmpty()) return;
+        bytes = pictureBytesAs(picture, format);
+    }
+    if (job.output == kStandardOutput)
+        writeStandardOutput(bytes);
+    else
+        writeFileAtomic(job.output, bytes);
+}
 
 // The length of the UTF-8 character that starts at `at`, or 0 when the bytes there are not one
 // or are a control character (U+0080 ... U+009F, which terminals may obey).
@@ -116,7 +133,7 @@ void writeResult(const Picture& picture, const std::string& output, PhotoFormat 
 }
 
 int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress,
-            int workers) {
+            int threads) {
     ProgressBar bar(progress, inputs.size());
     bar.show(0, "");
     int failed = 0;
@@ -136,7 +153,7 @@ int runEach(const std::vector<std::string>& inputs, const std::function<void(std
             return messageOf(failure);
         }
     };
-    runInParallel(inputs.size(), workers, work, report);
+    runInParallel(inputs.size(), threads, work, report);
     bar.show(inputs.size(), "");
     return failed;
 }
@@ -145,8 +162,9 @@ int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progres
             PhotoFormat format) {
     std::vector<std::string> inputs;
     for (const Job& job : jobs) inputs.push_back(job.input);
-    const auto task = [&](std::size_t index) { writeResult(make(jobs[index].input), jobs[index].output, format); };
-    return runEach(inputs, task, progress, workers);
+    WorkSlots slots(workers);
+    const auto task = [&](std::size_t index) { runJob(jobs[index], make, format, slots); };
+    return runEach(inputs, task, progress, slots.threads(jobs.size()));
 }
 
 }  // namespace mien::cli

@@ -174,8 +174,9 @@ public:
     Replay(const ReplayRequest& request, Recipe recipe, fs::path growTemplate)
         : request_(request), recipe_(std::move(recipe)), growTemplate_(std::move(growTemplate)) {}
 
-    // One run of the recipe; a failure is thrown with the step's number and message.
-    void run(const std::optional<std::string>& photo, const fs::path& resultFolder) const {
+    // One run of the recipe, its steps under a work slot; a failure is thrown with the step's
+    // number and message.
+    void run(const std::optional<std::string>& photo, const fs::path& resultFolder, WorkSlots& slots) const {
         const ScratchFolder scratch(request_.outputDir);
         const fs::path root = scratch.path() / "root";
         const fs::path results = scratch.path() / "results";
@@ -184,9 +185,11 @@ public:
         fs::create_directories(files.growTemplate.parent_path());
         copyFile(growTemplate_, files.growTemplate);
 
+        WorkSlots::Held slot = slots.hold();
         Workbench workbench(files);
         Session session(workbench);
         session.run(recipe_, ReplayPlace{photo, results, fs::path(request_.recipe).parent_path()});
+        slot.release();
         writeResults(session, files, results);
         moveInto(results, resultFolder);
     }
@@ -213,9 +216,10 @@ int replayAll(const ReplayRequest& request) {
     const Replay replay(request, std::move(recipe), growTemplate);
     std::vector<std::string> names;
     for (const ReplayInput& input : inputs) names.push_back(input.name);
+    WorkSlots slots(workerCount(request.spread, inputs.size()));
     const int failed = runEach(
-        names, [&](std::size_t i) { replay.run(inputs[i].photo, inputs[i].resultFolder); },
-        !request.photos.empty() && isatty(STDERR_FILENO), workerCount(request.spread, inputs.size()));
+        names, [&](std::size_t i) { replay.run(inputs[i].photo, inputs[i].resultFolder, slots); },
+        !request.photos.empty() && isatty(STDERR_FILENO), slots.threads(inputs.size()));
     if (failed > 0 && inputs.size() > 1)
         std::fprintf(stderr, "mien-cli: %d of %zu photos failed\n", failed, inputs.size());
     return failed > 0 ? kSomeFailed : kAllDone;
