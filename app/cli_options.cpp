@@ -75,7 +75,8 @@ const std::vector<CommandInfo> kCommands = {
      "the browsers' fit rule, a .jpg, .jpeg or .gif file as a plain tile. The browsers use 75x65\n"
      "(the first) and 92x69.\n",
      "mien-cli thumb eyebrow1.bmp tile.bmp --tile 75x65", true, 2, {Option::Tile}, {Option::Tile}},
-    {"replay", "RECIPE.json -o DIR [--photo FILE...] [-j N] [--shard K/N]", "runs a recipe saved in the main window on photos",
+    {"replay", "RECIPE.json -o DIR [--photo FILE...] [-j N] [--shard K/N]",
+     "runs a recipe saved in the main window on photos",
      "Runs a recipe (Recipe > Save recipe... in the main window, or written by hand) as the main\n"
      "window runs the same steps. With --photo each photo takes the place of the file the recipe\n"
      "opens and gets its own folder DIR/<photo name without extension>/; without, the recipe's own\n"

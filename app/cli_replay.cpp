@@ -64,7 +64,9 @@ private:
     bool readSpread(const std::string& argument) {
         const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
         const std::string name = argument.substr(0, equals);
-        const auto optionValue = [&] { return equals == std::string::npos ? value(name) : argument.substr(equals + 1); };
+        const auto optionValue = [&] {
+            return equals == std::string::npos ? value(name) : argument.substr(equals + 1);
+        };
         return readSpreadOption(name, optionValue, request_.spread);
     }
 

@@ -59,7 +59,8 @@ std::map<std::string, Bytes> treeContents(const fs::path& folder) {
     std::map<std::string, Bytes> contents;
     if (!fs::exists(folder)) return contents;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) contents[fs::relative(entry.path(), folder).string()] = readBytes(entry.path().string());
+        if (entry.is_regular_file())
+            contents[fs::relative(entry.path(), folder).string()] = readBytes(entry.path().string());
     return contents;
 }
 
