@@ -1,6 +1,7 @@
 // mien-cli: the main window's picture commands on files, for scripts and batches. Every command
 // runs on a workbench, one per input, as the window's commands do.
 #include <cstdio>
+#include <malloc.h>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -42,8 +43,9 @@ constexpr const char* kGeneralHelp =
     "result is always written as a BMP file, whatever the output's extension. An output named\n"
     "- goes to standard output. An output that is one of the inputs (the same file, also under\n"
     "another name or through a link) is refused unless --in-place is given.\n"
-    "Batches run on every core: -j N uses N threads (the results and messages are those of\n"
-    "-j 1), and --shard K/N takes inputs K, K+N, K+2N, ... only, for job arrays and machines.\n"
+    "Batches run on every core: -j N works on N inputs at a time (the results and messages are\n"
+    "those of -j 1), and --shard K/N takes inputs K, K+N, K+2N, ... only, for job arrays and\n"
+    "machines.\n"
     "\n"
     "Inputs may be BMP, icon and metafile pictures or PNG, JPEG, TIFF, WebP and GIF photos.\n"
     "--format png writes every picture result as a PNG file (the same pixels) instead of BMP;\n"
@@ -307,12 +309,23 @@ int run(const Request& request) {
     return runBatch(request);
 }
 
+// A batch makes and frees pictures and grids of the same sizes input after input: freed memory
+// stays with the process for the next input instead of going back to the system, which would
+// hand it out again as fresh pages to be faulted in and zeroed.
+void keepFreedMemory() {
+    constexpr int kMapThreshold = 32 << 20;  // blocks this large still get pages of their own
+    constexpr int kTrimThreshold = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
 }  // namespace
 
 }  // namespace mien::cli
 
 int main(int argc, char** argv) {
     using namespace mien::cli;
+    keepFreedMemory();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const std::optional<int> answered = runInformationOption(arguments)) return *answered;
     // replay reads its own command line: a recipe, then any number of photos.

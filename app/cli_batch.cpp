@@ -10,6 +10,7 @@
 #include "cli_parallel.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
+#include "raster/safe_writer.h"
 
 namespace mien::cli {
 
@@ -53,14 +54,20 @@ private:
     bool drawn_ = false;
 };
 
-// The failure's message, or nothing when the input went through.
-std::optional<std::string> runJob(const Job& job, const PictureMaker& make, PhotoFormat format) {
-    try {
-        writeResult(make(job.input), job.output, format);
-        return std::nullopt;
-    } catch (const std::exception& failure) {
-        return messageOf(failure);
+// Makes the job's picture and its bytes under a work slot, then writes them: what writeResult
+// writes, an empty picture leaving no file.
+void runJob(const Job& job, const PictureMaker& make, PhotoFormat format, WorkSlots& slots) {
+    std::vector<std::uint8_t> bytes;
+    {
+        const WorkSlots::Held slot = slots.hold();
+        const Picture picture = make(job.input);
+        if (job.output != kStandardOutput && picture.isEmpty()) return;
+        bytes = pictureBytesAs(picture, format);
     }
+    if (job.output == kStandardOutput)
+        writeStandardOutput(bytes);
+    else
+        writeFileAtomic(job.output, bytes);
 }
 
 // The length of the UTF-8 character that starts at `at`, or 0 when the bytes there are not one
@@ -125,39 +132,39 @@ void writeResult(const Picture& picture, const std::string& output, PhotoFormat 
         savePictureAs(picture, output, format);
 }
 
-int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress) {
+int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress,
+            int threads) {
     ProgressBar bar(progress, inputs.size());
+    bar.show(0, "");
     int failed = 0;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        bar.show(i, inputs[i]);
-        try {
-            task(i);
-        } catch (const std::exception& failure) {
+    const ParallelReport report{
+        [&](std::size_t finished, std::size_t index) { bar.show(finished, inputs[index]); },
+        [&](std::size_t index, const std::optional<std::string>& failure) {
+            if (!failure) return;
             bar.clear();
-            reportFailure(inputs[i], messageOf(failure));
+            reportFailure(inputs[index], *failure);
             ++failed;
+        }};
+    const InputWork work = [&](std::size_t index) -> std::optional<std::string> {
+        try {
+            task(index);
+            return std::nullopt;
+        } catch (const std::exception& failure) {
+            return messageOf(failure);
         }
-    }
+    };
+    runInParallel(inputs.size(), threads, work, report);
     bar.show(inputs.size(), "");
     return failed;
 }
 
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,
             PhotoFormat format) {
-    ProgressBar bar(progress, jobs.size());
-    bar.show(0, "");
-    int failed = 0;
-    const ParallelReport report{
-        [&](std::size_t finished, std::size_t index) { bar.show(finished, jobs[index].input); },
-        [&](std::size_t index, const std::optional<std::string>& failure) {
-            if (!failure) return;
-            bar.clear();
-            reportFailure(jobs[index].input, *failure);
-            ++failed;
-        }};
-    runInParallel(jobs.size(), workers, [&](std::size_t index) { return runJob(jobs[index], make, format); }, report);
-    bar.show(jobs.size(), "");
-    return failed;
+    std::vector<std::string> inputs;
+    for (const Job& job : jobs) inputs.push_back(job.input);
+    WorkSlots slots(workers);
+    const auto task = [&](std::size_t index) { runJob(jobs[index], make, format, slots); };
+    return runEach(inputs, task, progress, slots.threads(jobs.size()));
 }
 
 }  // namespace mien::cli

@@ -30,14 +30,17 @@ void reportFailure(const std::string& name, const std::string& message);
 // Writes the bytes to standard output; "Cannot create file -" when they cannot all be written.
 void writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 
-// Runs the task for each input in turn (given the input's index); a failing input is reported
-// with its name and the others still run. With `progress`, a progress bar is drawn on standard
-// error. Returns the number of inputs that failed.
-int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress);
+// Runs the task for each input (given the input's index) on `threads` threads, each input on one
+// of them; the task must not touch what another input's task touches. A failing input (the task
+// throws) is reported with its name, in input order, and the others still run. With `progress`, a
+// progress bar counting the finished inputs is drawn on standard error. Returns the number of
+// inputs that failed.
+int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress,
+            int threads);
 
-// Runs the jobs on `workers` threads, each making and writing one input's picture at a time (in
-// the format: a bitmap as a BMP file unless PNG is asked for) and freeing it before taking the
-// next input. A failing input is reported with its name, in input order, and the others still
+// Runs the jobs with `workers` pictures made at a time, each thread making and writing one input's
+// picture at a time (in the format: a bitmap as a BMP file unless PNG is asked for) and freeing it
+// before taking the next input; a picture's wait for the disk holds no worker. A failing input is reported with its name, in input order, and the others still
 // run. With `progress`, a progress bar counting the finished inputs is drawn on standard error.
 // Returns the number of inputs that failed.
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,

@@ -75,7 +75,8 @@ const std::vector<CommandInfo> kCommands = {
      "the browsers' fit rule, a .jpg, .jpeg or .gif file as a plain tile. The browsers use 75x65\n"
      "(the first) and 92x69.\n",
      "mien-cli thumb eyebrow1.bmp tile.bmp --tile 75x65", true, 2, {Option::Tile}, {Option::Tile}},
-    {"replay", "RECIPE.json -o DIR [--photo FILE...] [-j N]", "runs a recipe saved in the main window on photos",
+    {"replay", "RECIPE.json -o DIR [--photo FILE...] [-j N] [--shard K/N]",
+     "runs a recipe saved in the main window on photos",
      "Runs a recipe (Recipe > Save recipe... in the main window, or written by hand) as the main\n"
      "window runs the same steps. With --photo each photo takes the place of the file the recipe\n"
      "opens and gets its own folder DIR/<photo name without extension>/; without, the recipe's own\n"
@@ -86,7 +87,9 @@ const std::vector<CommandInfo> kCommands = {
      "DIR only. A photo whose step fails is reported with the step's number and leaves nothing\n"
      "behind; the other photos still run. Exit status as for the batch commands.\n"
      "  --photo FILE...  the photos (several after one --photo, or --photo again)\n"
-     "  -j N             photos run at a time (accepted; they run one after another for now)\n",
+     "  -j N             photos run at a time (default: one per core); the results and messages\n"
+     "                   are those of -j 1\n"
+     "  --shard K/N      only photos K, K+N, K+2N, ... (for job arrays and machines)\n",
      "mien-cli replay eyes.json -o results --photo portraits/*.bmp", false, 1, {}, {}},
     {"component-from-box", "PHOTO OUT --box L,T,R,B", "a component cut from a picture by a marked box",
      "Cuts the box with corners (L, T) and (R, B), as the two clicks on the source pane mark it\n"

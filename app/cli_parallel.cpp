@@ -15,6 +15,13 @@ namespace mien::cli {
 
 namespace {
 
+// Each worker's slot is shared by this many threads: a result's two syncs (its file and its
+// folder) take a few times as long as making a 640 x 480 result.
+constexpr std::size_t kThreadsPerSlot = 4;
+// No more threads than the safe writer has places for temporaries that an interruption removes,
+// unless the workers alone are more.
+constexpr std::size_t kMaxWaitingThreads = 8;
+
 int usableCores() {
     cpu_set_t cores;
     CPU_ZERO(&cores);
@@ -87,6 +94,12 @@ bool readSpreadOption(const std::string& name, const std::function<std::string()
 int workerCount(const Spread& spread, std::size_t inputs) {
     const int wanted = spread.workers > 0 ? spread.workers : usableCores();
     return int(std::clamp<std::size_t>(inputs, 1, std::size_t(wanted)));
+}
+
+int WorkSlots::threads(std::size_t inputs) const {
+    const std::size_t workers = std::size_t(workers_);
+    const std::size_t wanted = std::max(workers, std::min(workers * kThreadsPerSlot, kMaxWaitingThreads));
+    return int(std::clamp<std::size_t>(inputs, 1, wanted));
 }
 
 void runInParallel(std::size_t count, int workers, const InputWork& work, const ParallelReport& report) {

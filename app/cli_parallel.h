@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <semaphore>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mien::cli {
@@ -35,6 +37,38 @@ std::vector<Item> shareOf(const std::vector<Item>& items, const Shard& shard) {
 
 // The number of workers to start for `inputs` inputs.
 int workerCount(const Spread& spread, std::size_t inputs);
+
+// At most `workers` inputs are worked on at a time, each holding a slot while it is. The inputs
+// run on more threads than that, so that while one waits for its results to reach the disk (each
+// result is synced before it is renamed into place) another is worked on.
+class WorkSlots {
+public:
+    class Held {
+    public:
+        explicit Held(std::counting_semaphore<>& slots) : slots_(&slots) { slots.acquire(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        ~Held() { release(); }
+        // Gives the slot back before the end of the scope: what follows only waits.
+        void release() {
+            if (slots_) std::exchange(slots_, nullptr)->release();
+        }
+
+    private:
+        std::counting_semaphore<>* slots_;
+    };
+
+    explicit WorkSlots(int workers) : workers_(workers), free_(workers) {}
+
+    // The threads to run `inputs` inputs on: a few for each slot.
+    int threads(std::size_t inputs) const;
+    // Waits for a free slot and holds it.
+    Held hold() { return Held(free_); }
+
+private:
+    int workers_;
+    std::counting_semaphore<> free_;
+};
 
 // One input's work, run on a worker thread: nothing when it went through, else the failure's
 // message. It must not touch anything another input's work touches.

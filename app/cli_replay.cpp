@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "cli_batch.h"
 #include "cli_options.h"
+#include "cli_parallel.h"
 #include "imaging/marks.h"
 #include "imaging/paths.h"
 #include "raster/failure.h"
@@ -39,16 +39,8 @@ struct ReplayRequest {
     std::string recipe;
     std::string outputDir;
     std::vector<std::string> photos;
-    int jobs = 1;
+    Spread spread;  // -j N, --shard K/N
 };
-
-int positiveNumber(const std::string& text, const std::string& what) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1)
-        throw UsageError(what + ": '" + text + "' is not a positive whole number", "replay");
-    return value;
-}
 
 class ReplayArguments {
 public:
@@ -68,18 +60,26 @@ private:
         return arguments_[++index_];
     }
 
+    // -j N, -jN, --jobs N, --shard K/N, and --jobs=N, --shard=K/N.
+    bool readSpread(const std::string& argument) {
+        const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
+        const std::string name = argument.substr(0, equals);
+        const auto optionValue = [&] {
+            return equals == std::string::npos ? value(name) : argument.substr(equals + 1);
+        };
+        return readSpreadOption(name, optionValue, request_.spread);
+    }
+
     void readArgument(const std::string& argument) {
         if (argument == "--help" || argument == "-h") {
             request_.help = true;
         } else if (argument == "-o" || argument == "--output") {
             if (!request_.outputDir.empty()) throw UsageError("-o given twice", "replay");
             request_.outputDir = value(argument);
-        } else if (argument == "-j" || argument == "--jobs") {
-            request_.jobs = positiveNumber(value(argument), "-j");
         } else if (argument == "--photo") {
             photos_ = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
-            throw UsageError("replay has no option " + argument, "replay");
+            if (!readSpread(argument)) throw UsageError("replay has no option " + argument, "replay");
         } else if (photos_) {
             request_.photos.push_back(argument);
         } else if (request_.recipe.empty()) {
@@ -155,13 +155,30 @@ void moveInto(const fs::path& from, const fs::path& folder) {
         fs::rename(entry.path(), folder / entry.path().filename());
 }
 
+// One run of the recipe: on a photo, or on the file the recipe opens (reported under the recipe's
+// name).
+struct ReplayInput {
+    std::string name;
+    std::optional<std::string> photo;
+    fs::path resultFolder;
+};
+
+std::vector<ReplayInput> replayInputs(const ReplayRequest& request) {
+    if (request.photos.empty()) return {{request.recipe, std::nullopt, request.outputDir}};
+    const std::map<std::string, fs::path> folders = resultFolders(request);
+    std::vector<ReplayInput> inputs;
+    for (const std::string& photo : request.photos) inputs.push_back({photo, photo, folders.at(photo)});
+    return inputs;
+}
+
 class Replay {
 public:
     Replay(const ReplayRequest& request, Recipe recipe, fs::path growTemplate)
         : request_(request), recipe_(std::move(recipe)), growTemplate_(std::move(growTemplate)) {}
 
-    // One run of the recipe; a failure is thrown with the step's number and message.
-    void run(const std::optional<std::string>& photo, const fs::path& resultFolder) const {
+    // One run of the recipe, its steps under a work slot; a failure is thrown with the step's
+    // number and message.
+    void run(const std::optional<std::string>& photo, const fs::path& resultFolder, WorkSlots& slots) const {
         const ScratchFolder scratch(request_.outputDir);
         const fs::path root = scratch.path() / "root";
         const fs::path results = scratch.path() / "results";
@@ -170,9 +187,11 @@ public:
         fs::create_directories(files.growTemplate.parent_path());
         copyFile(growTemplate_, files.growTemplate);
 
+        WorkSlots::Held slot = slots.hold();
         Workbench workbench(files);
         Session session(workbench);
         session.run(recipe_, ReplayPlace{photo, results, fs::path(request_.recipe).parent_path()});
+        slot.release();
         writeResults(session, files, results);
         moveInto(results, resultFolder);
     }
@@ -184,7 +203,7 @@ private:
 };
 
 int replayAll(const ReplayRequest& request) {
-    const std::map<std::string, fs::path> folders = resultFolders(request);
+    const std::vector<ReplayInput> inputs = shareOf(replayInputs(request), request.spread.shard);
     Recipe recipe;
     fs::path growTemplate;
     try {
@@ -197,20 +216,14 @@ int replayAll(const ReplayRequest& request) {
         return kSomeFailed;
     }
     const Replay replay(request, std::move(recipe), growTemplate);
-    if (request.photos.empty()) {
-        try {
-            replay.run(std::nullopt, request.outputDir);
-            return kAllDone;
-        } catch (const std::exception& failure) {
-            reportFailure(request.recipe, failure.what());
-            return kSomeFailed;
-        }
-    }
+    std::vector<std::string> names;
+    for (const ReplayInput& input : inputs) names.push_back(input.name);
+    WorkSlots slots(workerCount(request.spread, inputs.size()));
     const int failed = runEach(
-        request.photos, [&](std::size_t i) { replay.run(request.photos[i], folders.at(request.photos[i])); },
-        isatty(STDERR_FILENO));
-    if (failed > 0 && request.photos.size() > 1)
-        std::fprintf(stderr, "mien-cli: %d of %zu photos failed\n", failed, request.photos.size());
+        names, [&](std::size_t i) { replay.run(inputs[i].photo, inputs[i].resultFolder, slots); },
+        !request.photos.empty() && isatty(STDERR_FILENO), slots.threads(inputs.size()));
+    if (failed > 0 && inputs.size() > 1)
+        std::fprintf(stderr, "mien-cli: %d of %zu photos failed\n", failed, inputs.size());
     return failed > 0 ? kSomeFailed : kAllDone;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <tuple>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ std::vector<std::string> filesIn(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Every file under a folder, by its path inside it, with its bytes.
+std::map<std::string, Bytes> treeContents(const fs::path& folder) {
+    std::map<std::string, Bytes> contents;
+    if (!fs::exists(folder)) return contents;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            contents[fs::relative(entry.path(), folder).string()] = readBytes(entry.path().string());
+    return contents;
 }
 
 class ReplayTest : public ::testing::Test {
@@ -119,6 +130,50 @@ TEST_F(ReplayTest, EachPhotoGetsItsFolderAndABadOneLeavesNothing) {
     EXPECT_EQ(filesIn(out), (std::vector<std::string>{"anna", "ben"}));
     expectWindowResults(photo("anna"), out / "anna");
     expectWindowResults(photo("ben"), out / "ben");
+}
+
+// Photos of several sizes, so that workers finish out of input order, with a broken and a
+// missing one among them.
+TEST_F(ReplayTest, WorkersWriteWhatOneWorkerWritesAndReportInInputOrder) {
+    std::vector<std::string> photos;
+    for (const auto& [name, width, height] : {std::tuple{"p1", 960, 1280}, std::tuple{"p2", 40, 30},
+                                              std::tuple{"p4", 300, 200}, std::tuple{"p6", 64, 480}}) {
+        writeBytes(photo(name), encodeBmp24(test_support::patternBitmap(width, height)));
+        photos.push_back(photo(name));
+    }
+    writeBytes(photo("p3"), Bytes{'B', 'M', 0});
+    photos.insert(photos.begin() + 2, photo("p3"));
+    photos.insert(photos.begin() + 4, photo("p5"));  // never written
+    const auto replayInto = [&](const std::string& folder, const std::vector<std::string>& options) {
+        std::vector<std::string> arguments{scratch_.file("recipe.json"), "-o", scratch_.file(folder)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back("--photo");
+        arguments.insert(arguments.end(), photos.begin(), photos.end());
+        return replay(scratch_, arguments);
+    };
+    const Replayed single = replayInto("j1", {"-j", "1"});
+    ASSERT_EQ(single.exitCode, 1) << single.err;
+    const std::size_t broken = single.err.find(photo("p3") + ": Step 1 (open): ");
+    const std::size_t missing = single.err.find(photo("p5") + ": Step 1 (open): ");
+    EXPECT_TRUE(broken < missing && missing != std::string::npos) << single.err;
+    EXPECT_TRUE(single.err.ends_with("mien-cli: 2 of 6 photos failed\n")) << single.err;
+    const std::map<std::string, Bytes> written = treeContents(scratch_.file("j1"));
+    EXPECT_EQ(filesIn(scratch_.file("j1")), (std::vector<std::string>{"p1", "p2", "p4", "p6"}));
+    for (const std::vector<std::string>& workers : {std::vector<std::string>{"-j", "2"}, {"-j3"}, {"--jobs=4"}}) {
+        SCOPED_TRACE(workers.back());
+        const Replayed several = replayInto("j" + workers.back(), workers);
+        EXPECT_EQ(several.exitCode, single.exitCode);
+        EXPECT_EQ(several.err, single.err);
+        EXPECT_TRUE(treeContents(scratch_.file("j" + workers.back())) == written) << "differs from -j 1";
+    }
+    std::map<std::string, Bytes> joined;
+    for (const char* shard : {"1/2", "2/2"}) {
+        const Replayed share = replayInto(std::string("shard") + shard[0], {"--shard", shard});
+        EXPECT_EQ(share.exitCode, shard[0] == '1' ? 1 : 0) << share.err;  // the failing photos fall to shard 1
+        const std::map<std::string, Bytes> part = treeContents(scratch_.file(std::string("shard") + shard[0]));
+        joined.insert(part.begin(), part.end());
+    }
+    EXPECT_TRUE(joined == written) << "the shards together differ from the whole run";
 }
 
 TEST_F(ReplayTest, AMalformedRecipeRunsNothing) {
