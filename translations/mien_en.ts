@@ -235,6 +235,172 @@
         <source>The pointer&apos;s position on the source pane</source>
         <translation>The pointer&apos;s position on the source pane</translation>
     </message>
+    <message>
+        <source>Undo and redo the window&apos;s commands</source>
+        <translation>Undo and redo the window&apos;s commands</translation>
+    </message>
+    <message>
+        <source>Take back the last command: panes, lists, edits and working files</source>
+        <translation>Take back the last command: panes, lists, edits and working files</translation>
+    </message>
+    <message>
+        <source>Do again the command taken back last</source>
+        <translation>Do again the command taken back last</translation>
+    </message>
+    <message>
+        <source>Record the steps of an experiment, replay them, export the marks</source>
+        <translation>Record the steps of an experiment, replay them, export the marks</translation>
+    </message>
+    <message>
+        <source>Save the steps that made the current state as a recipe file (JSON)</source>
+        <translation>Save the steps that made the current state as a recipe file (JSON)</translation>
+    </message>
+    <message>
+        <source>Run the steps of a recipe file on the open photo or on the photo it names</source>
+        <translation>Run the steps of a recipe file on the open photo or on the photo it names</translation>
+    </message>
+    <message>
+        <source>Write the box, landmarks and seed as JSON, or as CSV by the name&apos;s extension</source>
+        <translation>Write the box, landmarks and seed as JSON, or as CSV by the name&apos;s extension</translation>
+    </message>
+    <message>
+        <source>Photos in, pictures out, features into components</source>
+        <translation>Photos in, pictures out, features into components</translation>
+    </message>
+    <message>
+        <source>Open a PNG, JPEG, TIFF, WebP, GIF or BMP photo as Open opens a picture</source>
+        <translation>Open a PNG, JPEG, TIFF, WebP, GIF or BMP photo as Open opens a picture</translation>
+    </message>
+    <message>
+        <source>Save a pane&apos;s picture as PNG, JPEG, TIFF or WebP by the name&apos;s extension</source>
+        <translation>Save a pane&apos;s picture as PNG, JPEG, TIFF or WebP by the name&apos;s extension</translation>
+    </message>
+    <message>
+        <source>Cut the marked box from the opened picture into the component folder</source>
+        <translation>Cut the marked box from the opened picture into the component folder</translation>
+    </message>
+    <message>
+        <source>Cut the grown region from the frame into the component folder</source>
+        <translation>Cut the grown region from the frame into the component folder</translation>
+    </message>
+    <message>
+        <source>Copy a photo into the component folder as a component</source>
+        <translation>Copy a photo into the component folder as a component</translation>
+    </message>
+    <message>
+        <source>Detection, the threshold histogram and the magnifier</source>
+        <translation>Detection, the threshold histogram and the magnifier</translation>
+    </message>
+    <message>
+        <source>Find the face, eyes and mouth and mark them as box and landmarks</source>
+        <translation>Find the face, eyes and mouth and mark them as box and landmarks</translation>
+    </message>
+    <message>
+        <source>Show the selection pane&apos;s luminance histogram; click to set the threshold</source>
+        <translation>Show the selection pane&apos;s luminance histogram; click to set the threshold</translation>
+    </message>
+    <message>
+        <source>Magnify the area under the pointer; clicks act on the pane&apos;s pixel</source>
+        <translation>Magnify the area under the pointer; clicks act on the pane&apos;s pixel</translation>
+    </message>
+    <message>
+        <source>Export the canvas as a picture</source>
+        <translation>Export the canvas as a picture</translation>
+    </message>
+    <message>
+        <source>Save the canvas as PNG, JPEG, TIFF or WebP by the name&apos;s extension</source>
+        <translation>Save the canvas as PNG, JPEG, TIFF or WebP by the name&apos;s extension</translation>
+    </message>
+    <message>
+        <source>Save the canvas as PNG with its background colour made transparent</source>
+        <translation>Save the canvas as PNG with its background colour made transparent</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoDialogs</name>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>Component name:</source>
+        <translation>Component name:</translation>
+    </message>
+    <message>
+        <source>A component named %1 exists already. Replace it?</source>
+        <translation>A component named %1 exists already. Replace it?</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoMenu</name>
+    <message>
+        <source>Source pane</source>
+        <translation>Source pane</translation>
+    </message>
+    <message>
+        <source>The source pane holds no picture to export: open or import one first</source>
+        <translation>The source pane holds no picture to export: open or import one first</translation>
+    </message>
+    <message>
+        <source>Selection pane</source>
+        <translation>Selection pane</translation>
+    </message>
+    <message>
+        <source>The selection pane holds no picture to export: open or import one first</source>
+        <translation>The selection pane holds no picture to export: open or import one first</translation>
+    </message>
+    <message>
+        <source>Result pane</source>
+        <translation>Result pane</translation>
+    </message>
+    <message>
+        <source>The result pane holds no picture to export: open or import one first</source>
+        <translation>The result pane holds no picture to export: open or import one first</translation>
+    </message>
+    <message>
+        <source>Binarization pane</source>
+        <translation>Binarization pane</translation>
+    </message>
+    <message>
+        <source>The binarization pane holds no picture to export: open or import one first</source>
+        <translation>The binarization pane holds no picture to export: open or import one first</translation>
+    </message>
+    <message>
+        <source>Export which picture?</source>
+        <translation>Export which picture?</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>Import photo...</source>
+        <translation>Import photo...</translation>
+    </message>
+    <message>
+        <source>Export picture...</source>
+        <translation>Export picture...</translation>
+    </message>
+    <message>
+        <source>Make component from box</source>
+        <translation>Make component from box</translation>
+    </message>
+    <message>
+        <source>Make component from region</source>
+        <translation>Make component from region</translation>
+    </message>
+    <message>
+        <source>Import component...</source>
+        <translation>Import component...</translation>
+    </message>
+    <message>
+        <source>Export picture with transparent background...</source>
+        <translation>Export picture with transparent background...</translation>
+    </message>
 </context>
 <context>
     <name>Preferences</name>
@@ -289,6 +455,152 @@
     <message>
         <source>Choose the language and the data root</source>
         <translation>Choose the language and the data root</translation>
+    </message>
+</context>
+<context>
+    <name>RecipeMenu</name>
+    <message>
+        <source>Recipes</source>
+        <translation>Recipes</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>Marks as JSON</source>
+        <translation>Marks as JSON</translation>
+    </message>
+    <message>
+        <source>Marks as CSV</source>
+        <translation>Marks as CSV</translation>
+    </message>
+    <message>
+        <source>Save recipe</source>
+        <translation>Save recipe</translation>
+    </message>
+    <message>
+        <source>Run recipe</source>
+        <translation>Run recipe</translation>
+    </message>
+    <message>
+        <source>Export marks</source>
+        <translation>Export marks</translation>
+    </message>
+    <message>
+        <source>Recipe</source>
+        <translation>Recipe</translation>
+    </message>
+    <message>
+        <source>Save recipe…</source>
+        <translation>Save recipe…</translation>
+    </message>
+    <message>
+        <source>Run recipe…</source>
+        <translation>Run recipe…</translation>
+    </message>
+    <message>
+        <source>Export marks…</source>
+        <translation>Export marks…</translation>
+    </message>
+</context>
+<context>
+    <name>StepLabel</name>
+    <message>
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Recall</source>
+        <translation>Recall</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Save selection range</source>
+        <translation>Save selection range</translation>
+    </message>
+    <message>
+        <source>Colour reverse</source>
+        <translation>Colour reverse</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Grayscale</translation>
+    </message>
+    <message>
+        <source>LPF</source>
+        <translation>LPF</translation>
+    </message>
+    <message>
+        <source>HSV skin segmentation</source>
+        <translation>HSV skin segmentation</translation>
+    </message>
+    <message>
+        <source>YCbCr skin segmentation</source>
+        <translation>YCbCr skin segmentation</translation>
+    </message>
+    <message>
+        <source>Sobel edge detection</source>
+        <translation>Sobel edge detection</translation>
+    </message>
+    <message>
+        <source>Click on the source pane</source>
+        <translation>Click on the source pane</translation>
+    </message>
+    <message>
+        <source>Click on the selection pane</source>
+        <translation>Click on the selection pane</translation>
+    </message>
+    <message>
+        <source>Click on the binarization pane</source>
+        <translation>Click on the binarization pane</translation>
+    </message>
+    <message>
+        <source>Bezier curve</source>
+        <translation>Bezier curve</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Region Grow</source>
+        <translation>Region Grow</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Import photo</source>
+        <translation>Import photo</translation>
+    </message>
+    <message>
+        <source>Detect features</source>
+        <translation>Detect features</translation>
+    </message>
+    <message>
+        <source>Stamp</source>
+        <translation>Stamp</translation>
+    </message>
+    <message>
+        <source>Threshold %1</source>
+        <translation>Threshold %1</translation>
+    </message>
+    <message>
+        <source>Typing in Edit%1</source>
+        <translation>Typing in Edit%1</translation>
+    </message>
+    <message>
+        <source>Drop of %1</source>
+        <translation>Drop of %1</translation>
     </message>
 </context>
 <context>
@@ -517,6 +829,10 @@
         <source>貝茲曲線</source>
         <translation>Bezier Curve</translation>
     </message>
+    <message>
+        <source>QListWidget::item { height: 13px; padding: 0px; margin: 0px; }</source>
+        <translation>QListWidget::item { height: 13px; padding: 0px; margin: 0px; }</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -555,6 +871,96 @@
     <message>
         <source>關閉此視窗</source>
         <translation>Close This Window</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::EditMenu</name>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Undo %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Redo %1</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::EyeTools</name>
+    <message>
+        <source>Tools</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Detect features</source>
+        <translation>Detect features</translation>
+    </message>
+    <message>
+        <source>Threshold histogram</source>
+        <translation>Threshold histogram</translation>
+    </message>
+    <message>
+        <source>Magnifier</source>
+        <translation>Magnifier</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::MagnifierWindow</name>
+    <message>
+        <source>Pixel grid</source>
+        <translation>Pixel grid</translation>
+    </message>
+    <message>
+        <source>Magnifier</source>
+        <translation>Magnifier</translation>
+    </message>
+    <message>
+        <source>Zoom %1x (wheel, + and -)</source>
+        <translation>Zoom %1x (wheel, + and -)</translation>
+    </message>
+    <message>
+        <source>Point at a pane of the main window.</source>
+        <translation>Point at a pane of the main window.</translation>
+    </message>
+    <message>
+        <source>(X,Y)=(%1,%2)  Red=%3 Green=%4 Blue=%5
+Y=%6  Cb=%7  Cr=%8</source>
+        <translation>(X,Y)=(%1,%2)  Red=%3 Green=%4 Blue=%5
+Y=%6  Cb=%7  Cr=%8</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::ThresholdWindow</name>
+    <message>
+        <source>Auto (Otsu)</source>
+        <translation>Auto (Otsu)</translation>
+    </message>
+    <message>
+        <source>Threshold histogram</source>
+        <translation>Threshold histogram</translation>
+    </message>
+    <message>
+        <source>Luminance of the selection pane; click to set the threshold</source>
+        <translation>Luminance of the selection pane; click to set the threshold</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Threshold: %1    Otsu: %2</source>
+        <translation>Threshold: %1    Otsu: %2</translation>
     </message>
 </context>
 </TS>

@@ -235,6 +235,172 @@
         <source>The pointer&apos;s position on the source pane</source>
         <translation>指標在原始圖檔區的位置</translation>
     </message>
+    <message>
+        <source>Undo and redo the window&apos;s commands</source>
+        <translation>復原與重做此視窗的指令</translation>
+    </message>
+    <message>
+        <source>Take back the last command: panes, lists, edits and working files</source>
+        <translation>取消上一個指令：影像區、清單、輸入欄與工作檔都回到原狀</translation>
+    </message>
+    <message>
+        <source>Do again the command taken back last</source>
+        <translation>重新執行最後取消的指令</translation>
+    </message>
+    <message>
+        <source>Record the steps of an experiment, replay them, export the marks</source>
+        <translation>記錄實驗步驟、重新執行步驟、匯出標記</translation>
+    </message>
+    <message>
+        <source>Save the steps that made the current state as a recipe file (JSON)</source>
+        <translation>將造成目前狀態的步驟儲存成步驟檔（JSON）</translation>
+    </message>
+    <message>
+        <source>Run the steps of a recipe file on the open photo or on the photo it names</source>
+        <translation>對已開啟的相片或步驟檔指定的相片執行步驟檔中的步驟</translation>
+    </message>
+    <message>
+        <source>Write the box, landmarks and seed as JSON, or as CSV by the name&apos;s extension</source>
+        <translation>將方框、特徵點與種子點寫成 JSON，或依檔名副檔名寫成 CSV</translation>
+    </message>
+    <message>
+        <source>Photos in, pictures out, features into components</source>
+        <translation>匯入相片、匯出影像、將五官存成元件</translation>
+    </message>
+    <message>
+        <source>Open a PNG, JPEG, TIFF, WebP, GIF or BMP photo as Open opens a picture</source>
+        <translation>開啟 PNG、JPEG、TIFF、WebP、GIF 或 BMP 相片，如同「開啟影像」</translation>
+    </message>
+    <message>
+        <source>Save a pane&apos;s picture as PNG, JPEG, TIFF or WebP by the name&apos;s extension</source>
+        <translation>將某一區的影像依副檔名儲存成 PNG、JPEG、TIFF 或 WebP</translation>
+    </message>
+    <message>
+        <source>Cut the marked box from the opened picture into the component folder</source>
+        <translation>從開啟的影像剪下標出的方框，存入元件資料夾</translation>
+    </message>
+    <message>
+        <source>Cut the grown region from the frame into the component folder</source>
+        <translation>從工作框剪下區域成長的區域，存入元件資料夾</translation>
+    </message>
+    <message>
+        <source>Copy a photo into the component folder as a component</source>
+        <translation>將相片複製到元件資料夾，當作元件</translation>
+    </message>
+    <message>
+        <source>Detection, the threshold histogram and the magnifier</source>
+        <translation>五官偵測、閥值直方圖與放大鏡</translation>
+    </message>
+    <message>
+        <source>Find the face, eyes and mouth and mark them as box and landmarks</source>
+        <translation>找出臉、眼睛與嘴巴，標成方框與特徵點</translation>
+    </message>
+    <message>
+        <source>Show the selection pane&apos;s luminance histogram; click to set the threshold</source>
+        <translation>顯示選取區的亮度直方圖；點一下設定二值化閥值</translation>
+    </message>
+    <message>
+        <source>Magnify the area under the pointer; clicks act on the pane&apos;s pixel</source>
+        <translation>放大指標下的區域；在放大鏡中點擊等於點擊該區的像素</translation>
+    </message>
+    <message>
+        <source>Export the canvas as a picture</source>
+        <translation>將畫布匯出成影像</translation>
+    </message>
+    <message>
+        <source>Save the canvas as PNG, JPEG, TIFF or WebP by the name&apos;s extension</source>
+        <translation>將畫布依副檔名儲存成 PNG、JPEG、TIFF 或 WebP</translation>
+    </message>
+    <message>
+        <source>Save the canvas as PNG with its background colour made transparent</source>
+        <translation>將畫布儲存成 PNG，背景色改為透明</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoDialogs</name>
+    <message>
+        <source>Photos</source>
+        <translation>相片</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>所有檔案</translation>
+    </message>
+    <message>
+        <source>Component name:</source>
+        <translation>元件名稱：</translation>
+    </message>
+    <message>
+        <source>A component named %1 exists already. Replace it?</source>
+        <translation>已有名為 %1 的元件。要取代它嗎？</translation>
+    </message>
+</context>
+<context>
+    <name>PhotoMenu</name>
+    <message>
+        <source>Source pane</source>
+        <translation>原始圖檔區</translation>
+    </message>
+    <message>
+        <source>The source pane holds no picture to export: open or import one first</source>
+        <translation>原始圖檔區沒有可匯出的影像：請先開啟影像或匯入相片</translation>
+    </message>
+    <message>
+        <source>Selection pane</source>
+        <translation>選取區</translation>
+    </message>
+    <message>
+        <source>The selection pane holds no picture to export: open or import one first</source>
+        <translation>選取區沒有可匯出的影像：請先開啟影像或匯入相片</translation>
+    </message>
+    <message>
+        <source>Result pane</source>
+        <translation>結果區</translation>
+    </message>
+    <message>
+        <source>The result pane holds no picture to export: open or import one first</source>
+        <translation>結果區沒有可匯出的影像：請先開啟影像或匯入相片</translation>
+    </message>
+    <message>
+        <source>Binarization pane</source>
+        <translation>二值化區</translation>
+    </message>
+    <message>
+        <source>The binarization pane holds no picture to export: open or import one first</source>
+        <translation>二值化區沒有可匯出的影像：請先開啟影像或匯入相片</translation>
+    </message>
+    <message>
+        <source>Export which picture?</source>
+        <translation>要匯出哪一區的影像？</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>相片</translation>
+    </message>
+    <message>
+        <source>Import photo...</source>
+        <translation>匯入相片...</translation>
+    </message>
+    <message>
+        <source>Export picture...</source>
+        <translation>匯出影像...</translation>
+    </message>
+    <message>
+        <source>Make component from box</source>
+        <translation>以方框製作元件</translation>
+    </message>
+    <message>
+        <source>Make component from region</source>
+        <translation>以成長區域製作元件</translation>
+    </message>
+    <message>
+        <source>Import component...</source>
+        <translation>匯入元件...</translation>
+    </message>
+    <message>
+        <source>Export picture with transparent background...</source>
+        <translation>匯出背景透明的影像...</translation>
+    </message>
 </context>
 <context>
     <name>Preferences</name>
@@ -289,6 +455,152 @@
     <message>
         <source>Choose the language and the data root</source>
         <translation>選擇語言與資料根目錄</translation>
+    </message>
+</context>
+<context>
+    <name>RecipeMenu</name>
+    <message>
+        <source>Recipes</source>
+        <translation>步驟檔</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>所有檔案</translation>
+    </message>
+    <message>
+        <source>Marks as JSON</source>
+        <translation>標記（JSON）</translation>
+    </message>
+    <message>
+        <source>Marks as CSV</source>
+        <translation>標記（CSV）</translation>
+    </message>
+    <message>
+        <source>Save recipe</source>
+        <translation>儲存步驟檔</translation>
+    </message>
+    <message>
+        <source>Run recipe</source>
+        <translation>執行步驟檔</translation>
+    </message>
+    <message>
+        <source>Export marks</source>
+        <translation>匯出標記</translation>
+    </message>
+    <message>
+        <source>Recipe</source>
+        <translation>步驟</translation>
+    </message>
+    <message>
+        <source>Save recipe…</source>
+        <translation>儲存步驟檔…</translation>
+    </message>
+    <message>
+        <source>Run recipe…</source>
+        <translation>執行步驟檔…</translation>
+    </message>
+    <message>
+        <source>Export marks…</source>
+        <translation>匯出標記…</translation>
+    </message>
+</context>
+<context>
+    <name>StepLabel</name>
+    <message>
+        <source>Open</source>
+        <translation>開啟影像</translation>
+    </message>
+    <message>
+        <source>Recall</source>
+        <translation>重新呼叫</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存影像</translation>
+    </message>
+    <message>
+        <source>Save selection range</source>
+        <translation>儲存選取範圍</translation>
+    </message>
+    <message>
+        <source>Colour reverse</source>
+        <translation>色彩反轉</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>灰階化</translation>
+    </message>
+    <message>
+        <source>LPF</source>
+        <translation>LPF</translation>
+    </message>
+    <message>
+        <source>HSV skin segmentation</source>
+        <translation>膚色分離（以HSV為基準）</translation>
+    </message>
+    <message>
+        <source>YCbCr skin segmentation</source>
+        <translation>膚色分離（以YCbCr為基準）</translation>
+    </message>
+    <message>
+        <source>Sobel edge detection</source>
+        <translation>Sobel 邊緣偵測</translation>
+    </message>
+    <message>
+        <source>Click on the source pane</source>
+        <translation>點擊原始圖檔區</translation>
+    </message>
+    <message>
+        <source>Click on the selection pane</source>
+        <translation>點擊選取區</translation>
+    </message>
+    <message>
+        <source>Click on the binarization pane</source>
+        <translation>點擊二值化區</translation>
+    </message>
+    <message>
+        <source>Bezier curve</source>
+        <translation>貝茲曲線</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Region Grow</source>
+        <translation>Region Grow</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>復原</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Import photo</source>
+        <translation>匯入相片</translation>
+    </message>
+    <message>
+        <source>Detect features</source>
+        <translation>偵測五官</translation>
+    </message>
+    <message>
+        <source>Stamp</source>
+        <translation>蓋印</translation>
+    </message>
+    <message>
+        <source>Threshold %1</source>
+        <translation>二值化閥值 %1</translation>
+    </message>
+    <message>
+        <source>Typing in Edit%1</source>
+        <translation>在 Edit%1 輸入</translation>
+    </message>
+    <message>
+        <source>Drop of %1</source>
+        <translation>拖放 %1</translation>
     </message>
 </context>
 <context>
@@ -517,6 +829,10 @@
         <source>貝茲曲線</source>
         <translation>貝茲曲線</translation>
     </message>
+    <message>
+        <source>QListWidget::item { height: 13px; padding: 0px; margin: 0px; }</source>
+        <translation>QListWidget::item { height: 13px; padding: 0px; margin: 0px; }</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -555,6 +871,96 @@
     <message>
         <source>關閉此視窗</source>
         <translation>關閉此視窗</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::EditMenu</name>
+    <message>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>復原</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>復原 %1</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>重做 %1</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::EyeTools</name>
+    <message>
+        <source>Tools</source>
+        <translation>工具</translation>
+    </message>
+    <message>
+        <source>Detect features</source>
+        <translation>偵測五官</translation>
+    </message>
+    <message>
+        <source>Threshold histogram</source>
+        <translation>閥值直方圖</translation>
+    </message>
+    <message>
+        <source>Magnifier</source>
+        <translation>放大鏡</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::MagnifierWindow</name>
+    <message>
+        <source>Pixel grid</source>
+        <translation>像素格線</translation>
+    </message>
+    <message>
+        <source>Magnifier</source>
+        <translation>放大鏡</translation>
+    </message>
+    <message>
+        <source>Zoom %1x (wheel, + and -)</source>
+        <translation>放大 %1 倍（滾輪、+ 與 -）</translation>
+    </message>
+    <message>
+        <source>Point at a pane of the main window.</source>
+        <translation>請將指標移到主視窗的影像區上。</translation>
+    </message>
+    <message>
+        <source>(X,Y)=(%1,%2)  Red=%3 Green=%4 Blue=%5
+Y=%6  Cb=%7  Cr=%8</source>
+        <translation>(X,Y)=(%1,%2)  Red=%3 Green=%4 Blue=%5
+Y=%6  Cb=%7  Cr=%8</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::ThresholdWindow</name>
+    <message>
+        <source>Auto (Otsu)</source>
+        <translation>自動（Otsu）</translation>
+    </message>
+    <message>
+        <source>Threshold histogram</source>
+        <translation>閥值直方圖</translation>
+    </message>
+    <message>
+        <source>Luminance of the selection pane; click to set the threshold</source>
+        <translation>選取區的亮度分布；點一下設定二值化閥值</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <source>Threshold: %1    Otsu: %2</source>
+        <translation>二值化閥值：%1    Otsu：%2</translation>
     </message>
 </context>
 </TS>

@@ -28,10 +28,10 @@ constexpr struct {
     {"Image3", PaneId::Binarization},
 };
 
-// New menus go after the five specified ones, in a fixed order; "Preferences" comes last.
+// New menus go after the five of the form, in a fixed order; the settings menu comes last.
 void insertBeforePreferences(QMenuBar& bar, QMenu* menu) {
     for (QAction* action : bar.actions())
-        if (action->menu() && action->text().remove('&') == QStringLiteral("Preferences")) {
+        if (action->menu() && action->menu()->objectName() == QStringLiteral("Settings1")) {
             bar.insertMenu(action, menu);
             return;
         }

@@ -1,5 +1,6 @@
 #include "ui/photo_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -10,9 +11,12 @@ namespace mien::ui {
 
 namespace {
 
+QString translated(const char* text) { return QCoreApplication::translate("PhotoDialogs", text); }
+
 QStringList photoFilters() {
-    return {QStringLiteral("Photos (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp)"),
-            QStringLiteral("All files (*)")};
+    return {translated(QT_TRANSLATE_NOOP("PhotoDialogs", "Photos")) +
+                QStringLiteral(" (*.png *.jpg *.jpeg *.tif *.tiff *.webp *.gif *.bmp)"),
+            translated(QT_TRANSLATE_NOOP("PhotoDialogs", "All files")) + QStringLiteral(" (*)")};
 }
 
 QStringList exportFilters() {
@@ -48,14 +52,16 @@ public:
     }
     std::optional<std::string> componentName(QWidget* parent, const std::string& suggestion) override {
         bool confirmed = false;
-        const QString name = QInputDialog::getText(parent, applicationTitle(), QStringLiteral("Component name:"),
-                                                   QLineEdit::Normal, QString::fromStdString(suggestion), &confirmed);
+        const QString label = translated(QT_TRANSLATE_NOOP("PhotoDialogs", "Component name:"));
+        const QString name = QInputDialog::getText(parent, applicationTitle(), label, QLineEdit::Normal,
+                                                   QString::fromStdString(suggestion), &confirmed);
         if (!confirmed) return std::nullopt;
         return name.toStdString();
     }
     bool confirmReplace(QWidget* parent, const std::string& fileName) override {
         return QMessageBox::question(parent, applicationTitle(),
-                                     QStringLiteral("A component named %1 exists already. Replace it?")
+                                     translated(QT_TRANSLATE_NOOP("PhotoDialogs",
+                                                                  "A component named %1 exists already. Replace it?"))
                                          .arg(QString::fromStdString(fileName))) == QMessageBox::Yes;
     }
 };

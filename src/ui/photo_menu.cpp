@@ -1,11 +1,11 @@
 #include "ui/photo_menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
-#include <cctype>
 #include <filesystem>
 
 #include "imaging/components.h"
@@ -25,9 +25,11 @@ namespace mien::ui {
 
 namespace {
 
+QString translated(const char* text) { return QCoreApplication::translate("PhotoMenu", text); }
+
 template <class Handler>
-QAction* addCommand(QMenu& menu, const char* objectName, const QString& caption, Handler handler) {
-    QAction* action = menu.addAction(caption);
+QAction* addCommand(QMenu& menu, const char* objectName, const char* caption, Handler handler) {
+    QAction* action = menu.addAction(translated(caption));
     action->setObjectName(QString::fromLatin1(objectName));
     QObject::connect(action, &QAction::triggered, &menu, [handler] { dispatch(handler); });
     return action;
@@ -35,14 +37,23 @@ QAction* addCommand(QMenu& menu, const char* objectName, const QString& caption,
 
 struct PaneChoice {
     const char* caption;
+    const char* nothingToExport;
     PaneId pane;
 };
 
 constexpr PaneChoice kExportablePanes[] = {
-    {"Source pane", PaneId::Source},
-    {"Selection pane", PaneId::Selection},
-    {"Result pane", PaneId::Result},
-    {"Binarization pane", PaneId::Binarization},
+    {QT_TRANSLATE_NOOP("PhotoMenu", "Source pane"),
+     QT_TRANSLATE_NOOP("PhotoMenu", "The source pane holds no picture to export: open or import one first"),
+     PaneId::Source},
+    {QT_TRANSLATE_NOOP("PhotoMenu", "Selection pane"),
+     QT_TRANSLATE_NOOP("PhotoMenu", "The selection pane holds no picture to export: open or import one first"),
+     PaneId::Selection},
+    {QT_TRANSLATE_NOOP("PhotoMenu", "Result pane"),
+     QT_TRANSLATE_NOOP("PhotoMenu", "The result pane holds no picture to export: open or import one first"),
+     PaneId::Result},
+    {QT_TRANSLATE_NOOP("PhotoMenu", "Binarization pane"),
+     QT_TRANSLATE_NOOP("PhotoMenu", "The binarization pane holds no picture to export: open or import one first"),
+     PaneId::Binarization},
 };
 
 void importPhoto(TForm1& window) {
@@ -53,16 +64,13 @@ void importPhoto(TForm1& window) {
 
 void exportPanePicture(TForm1& window) {
     QStringList captions;
-    for (const PaneChoice& choice : kExportablePanes) captions << QString::fromLatin1(choice.caption);
-    const std::optional<int> chosen = photoDialogs().choose(&window, QStringLiteral("Export which picture?"), captions);
+    for (const PaneChoice& choice : kExportablePanes) captions << translated(choice.caption);
+    const std::optional<int> chosen =
+        photoDialogs().choose(&window, translated(QT_TRANSLATE_NOOP("PhotoMenu", "Export which picture?")), captions);
     if (!chosen || *chosen < 0 || *chosen >= captions.size()) return;
     const PaneChoice& choice = kExportablePanes[*chosen];
     const Bitmap* bitmap = window.workbench().pane(choice.pane).picture.bitmap();
-    if (!bitmap || bitmap->empty()) {
-        std::string pane = choice.caption;
-        pane[0] = char(std::tolower(static_cast<unsigned char>(pane[0])));
-        throw Failure("The " + pane + " holds no picture to export: open or import one first");
-    }
+    if (!bitmap || bitmap->empty()) throw Failure(translated(choice.nothingToExport).toStdString());
     if (const std::optional<std::string> fileName = photoDialogs().exportPicture(&window)) savePhoto(*bitmap, *fileName);
 }
 
@@ -94,16 +102,19 @@ void importComponent(TForm1& window) {
 }  // namespace
 
 void addPhotoMenu(TForm1& window) {
-    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Photo"));
+    QMenu* menu = window.menuBar()->addMenu(translated(QT_TRANSLATE_NOOP("PhotoMenu", "Photo")));
     menu->setObjectName(QStringLiteral("Photo1"));
-    QAction* import = addCommand(*menu, "ImportPhoto1", QStringLiteral("Import photo..."), [&window] { importPhoto(window); });
+    QAction* import = addCommand(*menu, "ImportPhoto1", QT_TRANSLATE_NOOP("PhotoMenu", "Import photo..."),
+                                 [&window] { importPhoto(window); });
     import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    addCommand(*menu, "ExportPicture1", QStringLiteral("Export picture..."), [&window] { exportPanePicture(window); });
-    addCommand(*menu, "ComponentFromBox1", QStringLiteral("Make component from box"),
+    addCommand(*menu, "ExportPicture1", QT_TRANSLATE_NOOP("PhotoMenu", "Export picture..."),
+               [&window] { exportPanePicture(window); });
+    addCommand(*menu, "ComponentFromBox1", QT_TRANSLATE_NOOP("PhotoMenu", "Make component from box"),
                [&window] { saveNewComponent(&window, window.workbench().boxComponent()); });
-    addCommand(*menu, "ComponentFromRegion1", QStringLiteral("Make component from region"),
+    addCommand(*menu, "ComponentFromRegion1", QT_TRANSLATE_NOOP("PhotoMenu", "Make component from region"),
                [&window] { saveNewComponent(&window, window.workbench().regionComponent()); });
-    addCommand(*menu, "ImportComponent1", QStringLiteral("Import component..."), [&window] { importComponent(window); });
+    addCommand(*menu, "ImportComponent1", QT_TRANSLATE_NOOP("PhotoMenu", "Import component..."),
+               [&window] { importComponent(window); });
 }
 
 void saveNewComponent(QWidget* parent, const Bitmap& component, const std::string& suggestion) {
@@ -118,10 +129,11 @@ void saveNewComponent(QWidget* parent, const Bitmap& component, const std::strin
 }
 
 void addPhotoMenu(TForm2& window) {
-    QMenu* menu = window.MainMenu1->addMenu(QStringLiteral("Photo"));
+    QMenu* menu = window.MainMenu1->addMenu(translated(QT_TRANSLATE_NOOP("PhotoMenu", "Photo")));
     menu->setObjectName(QStringLiteral("Photo1"));
-    addCommand(*menu, "ExportPicture1", QStringLiteral("Export picture..."), [&window] { exportCanvas(window, false); });
-    addCommand(*menu, "ExportTransparent1", QStringLiteral("Export picture with transparent background..."),
+    addCommand(*menu, "ExportPicture1", QT_TRANSLATE_NOOP("PhotoMenu", "Export picture..."),
+               [&window] { exportCanvas(window, false); });
+    addCommand(*menu, "ExportTransparent1", QT_TRANSLATE_NOOP("PhotoMenu", "Export picture with transparent background..."),
                [&window] { exportCanvas(window, true); });
 }
 

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -23,11 +24,14 @@
 #include <gtest/gtest.h>
 
 #include "ui/browser.h"
+#include "ui/edit_menu.h"
 #include "ui/hints.h"
 #include "ui/language.h"
+#include "ui/magnifier_window.h"
 #include "ui/preferences.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
+#include "ui/threshold_window.h"
 
 namespace mien::ui {
 namespace {
@@ -150,6 +154,111 @@ TEST(Translations, ChineseKeepsTheFormCaptionsAndTranslatesTheHints) {
     EXPECT_EQ(form1.findChild<QGroupBox*>("GroupBox5")->title(), QStringLiteral(u"原始圖檔載入區"));
     EXPECT_EQ(form1.findChild<QAction*>("OpenForm")->text(), QStringLiteral(u"開啟Form2"));
     EXPECT_EQ(form1.findChild<QWidget*>("Image2")->toolTip(), QStringLiteral(u"選取區：工作框。點一下加入特徵點"));
+}
+
+// The menus of the forms themselves; every other menu is one the program adds.
+bool isFormMenu(const QString& name) {
+    static const QStringList formMenus{"File1", "Action1", "SkinSegmentation1", "Edge1", "Feature1", "Close1"};
+    return formMenus.contains(name);
+}
+
+// The titles and items of the menus the program adds to a window.
+QStringList addedMenuTexts(const QWidget& window) {
+    QStringList texts;
+    for (const QMenu* menu : window.findChildren<QMenu*>()) {
+        if (isFormMenu(menu->objectName())) continue;
+        texts << menu->title();
+        for (const QAction* action : menu->actions()) texts << action->text();
+    }
+    return texts;
+}
+
+// Every tooltip of a window: its controls', its menus' and their items'.
+QStringList tooltipsOf(const QWidget& window) {
+    QStringList tooltips;
+    for (const QWidget* widget : window.findChildren<QWidget*>())
+        if (!widget->toolTip().isEmpty()) tooltips << widget->toolTip();
+    for (const QMenu* menu : window.findChildren<QMenu*>()) {
+        tooltips << menu->menuAction()->toolTip();
+        for (const QAction* action : menu->actions()) tooltips << action->toolTip();
+    }
+    return tooltips;
+}
+
+// The main and composition windows with everything the program adds to them, and the windows
+// and dialogs of the added menus, made under the language installed at the time.
+struct AddedWindows {
+    AddedWindows() {
+        addMainWindowHints(form1);
+        addPreferencesMenu(form1);
+        addCompositionWindowHints(form2);
+    }
+    QStringList texts() const {
+        QStringList texts = addedMenuTexts(form1) + addedMenuTexts(form2) + tooltipsOf(form1) + tooltipsOf(form2);
+        for (const QWidget* window : {static_cast<const QWidget*>(&thresholdWindow),
+                                      static_cast<const QWidget*>(&magnifier), static_cast<const QWidget*>(&preferences)})
+            texts << captionsOf(*window) << tooltipsOf(*window);
+        return texts;
+    }
+
+    TForm1 form1;
+    TForm2 form2;
+    ThresholdWindow thresholdWindow;
+    MagnifierWindow magnifier;
+    PreferencesDialog preferences{Preferences{}};
+};
+
+TEST(Translations, ChineseShowsTheAddedMenusWindowsAndEveryTooltipInChinese) {
+    const ScopedTranslation chinese(kChinese);
+    ASSERT_TRUE(chinese.loaded());
+    // Qt's own standard buttons: their translations are Qt's, not the program's.
+    const QStringList sameInBothLanguages{"OK", "Cancel"};
+    const AddedWindows windows;
+    for (const QString& text : windows.texts())
+        EXPECT_TRUE(hasHanCharacters(text) || sameInBothLanguages.contains(QString(text).remove(QLatin1Char('&'))))
+            << text.toStdString();
+    EXPECT_EQ(windows.form1.findChild<QAction*>("ImportPhoto1")->text(), QStringLiteral(u"匯入相片..."));
+    EXPECT_EQ(windows.form1.findChild<QMenu*>("Tools1")->title(), QStringLiteral(u"工具"));
+}
+
+TEST(Translations, EnglishShowsTheAddedMenusWindowsAndEveryTooltipInEnglish) {
+    const ScopedTranslation english(kEnglish);
+    ASSERT_TRUE(english.loaded());
+    const AddedWindows windows;
+    for (const QString& text : windows.texts()) EXPECT_FALSE(hasHanCharacters(text)) << text.toStdString();
+    EXPECT_EQ(windows.form1.findChild<QAction*>("ImportPhoto1")->text(), QStringLiteral("Import photo..."));
+    EXPECT_EQ(windows.form1.findChild<QMenu*>("Tools1")->title(), QStringLiteral("Tools"));
+}
+
+// Undo and Redo name their step in the window's language; the steps of the form's commands by
+// the captions of their items and buttons, which stay as they are where they are English.
+TEST(Translations, UndoAndRedoNameTheStepInTheWindowsLanguage) {
+    const struct {
+        const char* label;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {"Colour reverse", "復原 色彩反轉", "Undo Colour reverse"},
+        {"Threshold 90", "復原 二值化閥值 90", "Undo Threshold 90"},
+        {"Region Grow", "復原 Region Grow", "Undo Region Grow"},
+        {"Click on the selection pane", "復原 點擊選取區", "Undo Click on the selection pane"},
+        {"Drop of brow7.bmp", "復原 拖放 brow7.bmp", "Undo Drop of brow7.bmp"},
+        {"Import photo", "復原 匯入相片", "Undo Import photo"},
+    };
+    for (const QString& language : {kChinese, kEnglish}) {
+        const ScopedTranslation translation(language);
+        ASSERT_TRUE(translation.loaded());
+        QMainWindow window;
+        EditMenu menu(window, [] {}, [] {});
+        EXPECT_EQ(menu.undoAction()->text(), language == kChinese ? QStringLiteral(u"復原") : QStringLiteral("Undo"));
+        for (const auto& c : cases) {
+            menu.refresh(c.label, c.label);
+            const QString undo = QString::fromUtf8(language == kChinese ? c.chinese : c.english);
+            EXPECT_EQ(menu.undoAction()->text(), undo) << c.label;
+            const QString redo = language == kChinese ? QString::fromUtf8("重做") + undo.mid(2) : "Redo" + undo.mid(4);
+            EXPECT_EQ(menu.redoAction()->text(), redo) << c.label;
+        }
+    }
 }
 
 // The controls of the forms: the names that the forms give them.
