@@ -93,11 +93,16 @@ ComponentScan::ComponentScan(std::vector<QSize> tileSizes, std::optional<fs::pat
                                   });
 }
 
+// With a cache the remaining tiles are still made, so that the cache can be brought up to date.
 ComponentScan::~ComponentScan() {
-    const bool complete = tiles_.isFinished() && !tiles_.isCanceled();
-    tiles_.cancel();
+    if (!cache_) tiles_.cancel();
     tiles_.waitForFinished();
-    if (complete && cache_) updateCache();
+    if (!cache_ || tiles_.isCanceled()) return;
+    try {
+        updateCache();
+    } catch (const std::exception&) {
+        // Out of memory for the cache's copy: the next start simply reads the pictures again.
+    }
 }
 
 // Rewrites the cache when a picture was read afresh or a stored one has gone from the directory.

@@ -43,15 +43,20 @@ std::uint64_t checksumOf(const TileCache::Tiles& tiles) {
     return sum;
 }
 
+void putBytes(std::vector<std::uint8_t>& bytes, const void* from, std::size_t count) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + count);
+    if (count > 0) std::memcpy(bytes.data() + at, from, count);
+}
+
 template <class T>
 void put(std::vector<std::uint8_t>& bytes, T value) {
-    const auto* raw = reinterpret_cast<const std::uint8_t*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof value);
+    putBytes(bytes, &value, sizeof value);
 }
 
 void putText(std::vector<std::uint8_t>& bytes, const std::string& text) {
     put(bytes, std::uint32_t(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    putBytes(bytes, text.data(), text.size());
 }
 
 // Reads values out of a byte range, failing softly past its end.
@@ -155,7 +160,7 @@ std::size_t TileCache::tileBytes() const {
 // Magic, format, the tile sizes and the directory: a file made for anything else differs here.
 std::vector<std::uint8_t> TileCache::header() const {
     std::vector<std::uint8_t> bytes;
-    bytes.insert(bytes.end(), std::begin(kMagic), std::end(kMagic));
+    putBytes(bytes, kMagic, sizeof kMagic);
     put(bytes, kFormat);
     put(bytes, std::uint32_t(tileSizes_.size()));
     for (const QSize size : tileSizes_) {
