@@ -30,7 +30,7 @@ WindowSet::WindowSet() {
     try {
         form1_ = createWindow(Form1);
         form2_ = createWindow(Form2);
-        const SharedComponentScan sharedScan(browserTileSizes());
+        const SharedComponentScan sharedScan(browserTileSizes(), defaultTileCacheFolder());
         form3_ = createWindow(Form3);
         form4_ = createWindow(Form4);
         form5_ = createWindow(Form5);

@@ -49,16 +49,29 @@ std::vector<ComponentScan::Entry> listCurrentDirectory() {
 }
 
 // A .BMP is read by its bare name, relative to the current directory; the other listed types
-// are never opened and keep an empty source.
-ComponentScan::Tiles makeTiles(const ComponentScan::Entry& entry, const std::vector<QSize>& tileSizes) {
+// are never opened and keep an empty source. The picture's key is taken before it is read, so a
+// picture that changes meanwhile is stored under the old key and read again next time.
+ComponentScan::Tiles makeTiles(const ComponentScan::Entry& entry, const std::vector<QSize>& tileSizes,
+                               const TileCache* cache) {
     ComponentScan::Tiles tiles;
     if (!entry.listed) return tiles;
+    const bool isBitmapFile = upperExtension(entry.name) == ".BMP";
+    if (isBitmapFile && cache) {
+        tiles.cacheKey = TileCache::keyOf(entry.name);
+        if (tiles.cacheKey)
+            if (std::optional<TileCache::Tiles> cached = cache->find(*tiles.cacheKey)) {
+                tiles.bySize = std::move(*cached);
+                tiles.fromCache = true;
+                return tiles;
+            }
+    }
     Picture source;
-    if (upperExtension(entry.name) == ".BMP") {
+    if (isBitmapFile) {
         try {
             loadPicture(source, entry.name);
         } catch (const std::exception& loadFailure) {
             tiles.failure = loadFailure.what();
+            tiles.cacheKey.reset();
         }
     }
     for (const QSize size : tileSizes)
@@ -69,17 +82,42 @@ ComponentScan::Tiles makeTiles(const ComponentScan::Entry& entry, const std::vec
 
 }  // namespace
 
-ComponentScan::ComponentScan(std::vector<QSize> tileSizes)
+ComponentScan::ComponentScan(std::vector<QSize> tileSizes, std::optional<fs::path> cacheFolder)
     : tileSizes_(std::move(tileSizes)), entries_(listCurrentDirectory()) {
     std::error_code error;
     directory_ = fs::current_path(error);
+    if (cacheFolder && !error) cache_ = std::make_unique<TileCache>(*cacheFolder, directory_, tileSizes_);
     tiles_ = QtConcurrent::mapped(entries_.cbegin(), entries_.cend(),
-                                  [sizes = tileSizes_](const Entry& entry) { return makeTiles(entry, sizes); });
+                                  [sizes = tileSizes_, cache = cache_.get()](const Entry& entry) {
+                                      return makeTiles(entry, sizes, cache);
+                                  });
 }
 
+// With a cache the remaining tiles are still made, so that the cache can be brought up to date.
 ComponentScan::~ComponentScan() {
-    tiles_.cancel();
+    if (!cache_) tiles_.cancel();
     tiles_.waitForFinished();
+    if (!cache_ || tiles_.isCanceled()) return;
+    try {
+        updateCache();
+    } catch (const std::exception&) {
+        // Out of memory for the cache's copy: the next start simply reads the pictures again.
+    }
+}
+
+// Rewrites the cache when a picture was read afresh or a stored one has gone from the directory.
+void ComponentScan::updateCache() const {
+    std::vector<std::pair<TileCache::Key, TileCache::Tiles>> readable;
+    bool anyRead = false;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        Tiles tiles = tiles_.resultAt(int(i));
+        if (!tiles.cacheKey) continue;
+        anyRead = anyRead || !tiles.fromCache;
+        readable.emplace_back(std::move(*tiles.cacheKey), std::move(tiles.bySize));
+    }
+    std::vector<TileCache::Key> keys;
+    for (const auto& entry : readable) keys.push_back(entry.first);
+    if (anyRead || !cache_->holdsExactly(keys)) cache_->store(readable);
 }
 
 bool ComponentScan::makesTilesOf(QSize tileSize) const {
@@ -93,8 +131,8 @@ std::shared_ptr<const Bitmap> ComponentScan::tile(const Tiles& tiles, QSize tile
     return tiles.bySize.at(std::size_t(size - tileSizes_.begin()));
 }
 
-SharedComponentScan::SharedComponentScan(std::vector<QSize> tileSizes)
-    : tileSizes_(std::move(tileSizes)), outer_(activeSharing) {
+SharedComponentScan::SharedComponentScan(std::vector<QSize> tileSizes, std::optional<fs::path> cacheFolder)
+    : tileSizes_(std::move(tileSizes)), cacheFolder_(std::move(cacheFolder)), outer_(activeSharing) {
     activeSharing = this;
 }
 
@@ -105,7 +143,7 @@ ComponentScan* SharedComponentScan::ofCurrentDirectory() {
     std::unique_ptr<ComponentScan>& scan = activeSharing->scan_;
     std::error_code error;
     if (!scan || scan->directory() != fs::current_path(error))
-        scan = std::make_unique<ComponentScan>(activeSharing->tileSizes_);
+        scan = std::make_unique<ComponentScan>(activeSharing->tileSizes_, activeSharing->cacheFolder_);
     return scan.get();
 }
 

@@ -9,11 +9,14 @@
 #include <QSize>
 
 #include "raster/bitmap.h"
+#include "ui/component_scan_cache.h"
 
 namespace mien::ui {
 
 // One listing of the current directory in name order, and the browser tiles of its listed files
 // made on the thread pool: each picture is read once and fitted into every tile size asked for.
+// Given a cache folder, tiles of unchanged pictures come from the tile cache instead, and the
+// cache is brought up to date when the scan ends.
 class ComponentScan {
 public:
     struct Entry {
@@ -26,10 +29,12 @@ public:
     struct Tiles {
         std::vector<std::shared_ptr<const Bitmap>> bySize;
         std::optional<std::string> failure;
+        std::optional<TileCache::Key> cacheKey;  // of a .BMP read with success
+        bool fromCache = false;
     };
 
     // Lists the current directory and starts making the tiles.
-    explicit ComponentScan(std::vector<QSize> tileSizes);
+    explicit ComponentScan(std::vector<QSize> tileSizes, std::optional<std::filesystem::path> cacheFolder = {});
     ~ComponentScan();
     ComponentScan(const ComponentScan&) = delete;
     ComponentScan& operator=(const ComponentScan&) = delete;
@@ -42,9 +47,12 @@ public:
     std::shared_ptr<const Bitmap> tile(const Tiles& tiles, QSize tileSize) const;
 
 private:
+    void updateCache() const;
+
     std::filesystem::path directory_;
     std::vector<QSize> tileSizes_;
     std::vector<Entry> entries_;
+    std::unique_ptr<TileCache> cache_;
     QFuture<Tiles> tiles_;
 };
 
@@ -52,7 +60,7 @@ private:
 // the tiles of every browser size at once: start-up keeps one around creating the browsers.
 class SharedComponentScan {
 public:
-    explicit SharedComponentScan(std::vector<QSize> tileSizes);
+    explicit SharedComponentScan(std::vector<QSize> tileSizes, std::optional<std::filesystem::path> cacheFolder = {});
     ~SharedComponentScan();
     SharedComponentScan(const SharedComponentScan&) = delete;
     SharedComponentScan& operator=(const SharedComponentScan&) = delete;
@@ -62,6 +70,7 @@ public:
 
 private:
     std::vector<QSize> tileSizes_;
+    std::optional<std::filesystem::path> cacheFolder_;
     std::unique_ptr<ComponentScan> scan_;
     SharedComponentScan* outer_;
 };

@@ -34,6 +34,9 @@ protected:
         const char* previous = std::getenv("MIEN_DRIVE_D");
         previousDriveD_ = previous ? std::optional<std::string>(previous) : std::nullopt;
         setenv("MIEN_DRIVE_D", (tempDir_.path() + "/D").toUtf8().constData(), 1);
+        const char* previousCache = std::getenv("XDG_CACHE_HOME");
+        previousCacheHome_ = previousCache ? std::optional<std::string>(previousCache) : std::nullopt;
+        setenv("XDG_CACHE_HOME", (tempDir_.path() + "/cache").toUtf8().constData(), 1);  // the tile cache
         fs::create_directories(ComponentDir());
         previousDirectory_ = fs::current_path();
         previousReporter_ = setErrorReporter(&errors_);
@@ -43,9 +46,12 @@ protected:
         fs::current_path(previousDirectory_);
         if (previousDriveD_) setenv("MIEN_DRIVE_D", previousDriveD_->c_str(), 1);
         else unsetenv("MIEN_DRIVE_D");
+        if (previousCacheHome_) setenv("XDG_CACHE_HOME", previousCacheHome_->c_str(), 1);
+        else unsetenv("XDG_CACHE_HOME");
     }
 
     QTemporaryDir tempDir_;
+    std::optional<std::string> previousCacheHome_;
     RecordedErrors errors_;
 
 private:
