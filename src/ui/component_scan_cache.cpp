@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include "raster/safe_writer.h"
 
@@ -23,23 +24,15 @@ constexpr std::uint32_t kFormat = 1;
 constexpr char kMagic[8] = {'m', 'i', 'e', 'n', 't', 'i', 'l', 'e'};
 constexpr const char* kFileSuffix = ".tiles";
 
-// A fast 64-bit checksum that catches damaged bytes; no defence against forgery is needed.
-std::uint64_t checksum(const std::uint8_t* bytes, std::size_t count, std::uint64_t sum = 0x6d69656e74696c65) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        sum = (sum ^ word) * kMultiplier;
-        sum ^= sum >> 29;
-    }
-    for (; i < count; ++i) sum = ((sum ^ bytes[i]) * kMultiplier) ^ (sum >> 29);
-    return (sum ^ count) * kMultiplier;
-}
+// XXH3 catches damaged bytes; no defence against forgery is needed.
+std::uint64_t checksum(const std::uint8_t* bytes, std::size_t count) { return XXH3_64bits(bytes, count); }
 
 std::uint64_t checksumOf(const TileCache::Tiles& tiles) {
-    std::uint64_t sum = 0x6d69656e74696c65;
-    for (const auto& tile : tiles) sum = checksum(tile->row(0), tile->stride() * std::size_t(tile->height()), sum);
+    XXH3_state_t* state = XXH3_createState();
+    XXH3_64bits_reset(state);
+    for (const auto& tile : tiles) XXH3_64bits_update(state, tile->row(0), tile->stride() * std::size_t(tile->height()));
+    const std::uint64_t sum = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
     return sum;
 }
 
