@@ -131,6 +131,8 @@ struct ColumnRun {
     std::vector<std::int32_t> offsets;  // byte offset of the left source pixel in a row
     std::vector<float> rests;           // 1 - frac in single precision, once per lane (four a column)
     std::vector<float> fracs;
+    std::vector<std::int64_t> fixedFracs;  // K of frac = K 2^-52, once per lane; 0 where frac is no such multiple
+    std::vector<int> unfixed;              // the columns whose frac is no such multiple
 };
 
 ColumnRun runFor(const std::vector<Tap>& columns, int readableWidth) {
@@ -147,6 +149,8 @@ ColumnRun runFor(const std::vector<Tap>& columns, int readableWidth) {
         run.offsets.push_back(c.index * 3);
         run.rests.insert(run.rests.end(), 4, c.restSingle);
         run.fracs.insert(run.fracs.end(), 4, c.fracSingle);
+        run.fixedFracs.insert(run.fixedFracs.end(), 4, c.fixedFrac);
+        if (x < run.count && !c.fixedPoint) run.unfixed.push_back(x);
     }
     return run;
 }
@@ -295,15 +299,52 @@ MIEN_AVX512 std::size_t estimateRowAvx512(const ColumnRun& run, const RowJob& ro
     return count;
 }
 
-using RowKernel = std::size_t (*)(const ColumnRun&, const RowJob&, Undecided*);
+// A frame row whose fraction is 0 blends along its upper source row only, exactly by
+// blendOneWay; each kernel writes the run's pixels but those of its unfixed columns.
+void blendAlongRowScalar(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out) {
+    for (int x = 0; x < run.count; ++x) {
+        const std::uint8_t* pixel = upper + run.offsets[std::size_t(x)];
+        blendOneWay(run.fixedFracs[std::size_t(x) * 4], pixel, pixel + 3, out + std::size_t(x) * 3);
+    }
+}
 
-RowKernel rowKernel() {
+// floor(K d / 2^52) for eight lanes of K and of d.
+MIEN_AVX512 inline __m256i floorSteps(const std::int64_t* k, __m256i d) {
+    const __m512i product = _mm512_mullo_epi64(_mm512_loadu_si512(k), _mm512_cvtepi32_epi64(d));
+    return _mm512_cvtepi64_epi32(_mm512_srai_epi64(product, kFixedBits));
+}
+
+// Four pixels a step: K (c1 - c0) in 64-bit lanes, shifted arithmetically (a floor division).
+MIEN_AVX512 void blendAlongRowAvx512(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out) {
+    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    for (int x = 0; x < run.count; x += 4) {
+        const __m256i quads = pixelQuads(upper, &run.offsets[std::size_t(x)]);
+        const __m512i left = _mm512_cvtepu8_epi32(_mm256_castsi256_si128(quads));
+        const __m512i steps = _mm512_sub_epi32(_mm512_cvtepu8_epi32(_mm256_extracti128_si256(quads, 1)), left);
+        const std::int64_t* k = &run.fixedFracs[std::size_t(x) * 4];
+        const __m512i floors = _mm512_inserti64x4(_mm512_castsi256_si512(floorSteps(k, _mm512_castsi512_si256(steps))),
+                                                  floorSteps(k + 8, _mm512_extracti64x4_epi64(steps, 1)), 1);
+        const int pixels = std::min(4, run.count - x);
+        const __m128i bytes = _mm_shuffle_epi8(_mm512_cvtepi32_epi8(_mm512_add_epi32(left, floors)), packed);
+        _mm_mask_storeu_epi8(out + std::size_t(x) * 3, __mmask16((1u << (3 * pixels)) - 1), bytes);
+    }
+}
+
+using RowKernel = std::size_t (*)(const ColumnRun&, const RowJob&, Undecided*);
+using AlongRowKernel = void (*)(const ColumnRun&, const std::uint8_t*, std::uint8_t*);
+
+struct RowKernels {
+    RowKernel estimate;
+    AlongRowKernel alongRow;
+};
+
+RowKernels rowKernels() {
     switch (simdLevel()) {
-    case SimdLevel::Avx512: return estimateRowAvx512;
-    case SimdLevel::Avx2: return estimateRowAvx2;
+    case SimdLevel::Avx512: return {estimateRowAvx512, blendAlongRowAvx512};
+    case SimdLevel::Avx2: return {estimateRowAvx2, blendAlongRowScalar};
     case SimdLevel::Baseline: break;
     }
-    return estimateRowBaseline;
+    return {estimateRowBaseline, blendAlongRowScalar};
 }
 
 // One frame row whose fraction lies in [0, 1), over the run, from its two source rows.
@@ -324,6 +365,16 @@ void blendRun(const ColumnRun& run, RowKernel estimateRow, const std::vector<Tap
     }
 }
 
+// One frame row whose fraction is 0, over the run, from its upper source row.
+void blendAlongRow(const ColumnRun& run, AlongRowKernel alongRow, const std::vector<Tap>& columns, const Tap& row,
+                   const std::uint8_t* upper, std::uint8_t* out) {
+    alongRow(run, upper, out);
+    for (int x : run.unfixed) {
+        const std::uint8_t* pixel = upper + run.offsets[std::size_t(x)];
+        blendChannelsExact(columns[std::size_t(x)], row, pixel, pixel + 3, pixel, pixel + 3, 0x7, out + std::size_t(x) * 3);
+    }
+}
+
 }  // namespace
 
 std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int sourceHeight,
@@ -340,14 +391,16 @@ std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int
     const auto sourceRow = [&](std::int64_t y) {
         return y >= 0 && y < source.height() ? source.row(int(y)) : whiteRow.data();
     };
-    const RowKernel estimateRow = rowKernel();
+    const RowKernels kernels = rowKernels();
     std::vector<Undecided> undecided(std::size_t(run.count));
     for (int y = 0; y < targetHeight; ++y) {
         const Tap& r = rows[std::size_t(y)];
         std::uint8_t* out = frame.row(y);
         int firstExact = run.count;
-        if (r.unitFraction)
-            blendRun(run, estimateRow, columns, r, sourceRow(r.index), sourceRow(std::int64_t(r.index) + 1), out,
+        if (r.unitFraction && r.frac == 0)
+            blendAlongRow(run, kernels.alongRow, columns, r, sourceRow(r.index), out);
+        else if (r.unitFraction)
+            blendRun(run, kernels.estimate, columns, r, sourceRow(r.index), sourceRow(std::int64_t(r.index) + 1), out,
                      undecided);
         else
             firstExact = 0;
