@@ -1,10 +1,12 @@
 // Working-frame resampling. Every frame pixel is the extended-precision blend of the routine's
-// definition (blendExact). To be quick about it, each pixel whose source pixels lie in the
-// source rows is first estimated in single precision, several pixels at a time, and only where
-// the estimate comes too close to an integer to tell how the extended-precision value truncates
-// is the pixel settled another way: by the exact value of the blend in integer arithmetic, and
-// where even that is too close, by the extended-precision blend itself. The few pixels near the
-// right edge or outside the source take the extended-precision blend directly.
+// definition (blendExact). To be quick about it:
+// - where one of the two fractions is 0 (whole frame rows, and single columns) the blend is
+//   exact and is worked out in integers;
+// - elsewhere each pixel whose source pixels lie in the source rows is first estimated in single
+//   precision, several pixels at a time, and only where the estimate comes too close to an
+//   integer to tell how the extended-precision value truncates is the pixel settled by the
+//   extended-precision blend itself;
+// - the few pixels near the right edge or outside the source take blendExact directly.
 #include "raster/resample.h"
 
 #include <algorithm>
@@ -58,6 +60,20 @@ std::vector<Tap> tapsFor(int sourceSize, int targetSize) {
     return taps;
 }
 
+// The taps of one axis for the sizes last asked for on this thread: a batch of pictures of one
+// size works them out once (each takes some hundred cycles of extended-precision arithmetic).
+const std::vector<Tap>& cachedTapsFor(int sourceSize, int targetSize, int axis) {
+    struct Cached {
+        int sourceSize = 0, targetSize = 0;
+        std::vector<Tap> taps;
+    };
+    thread_local Cached cached[2];
+    Cached& entry = cached[axis];
+    if (entry.taps.empty() || entry.sourceSize != sourceSize || entry.targetSize != targetSize)
+        entry = {sourceSize, targetSize, tapsFor(sourceSize, targetSize)};
+    return entry.taps;
+}
+
 // The frame pixel as the routine defines it: four canvas pixel reads, weights formed and applied
 // in extended precision in the stated grouping, terms added left to right, truncated, stored.
 void blendExact(const Bitmap& source, const Tap& column, const Tap& row, std::uint8_t* out) {
@@ -101,17 +117,6 @@ void blendOneWay(std::int64_t k, const std::uint8_t* p0, const std::uint8_t* p1,
     for (int i = 0; i < 3; ++i) out[i] = std::uint8_t(p0[i] + ((k * (p1[i] - p0[i])) >> kFixedBits));
 }
 
-// Settles the undecided channels of a pixel, for fractions in [0, 1). Such blends mostly land
-// exactly on an integer (the weights of a rational scale are multiples of a small fraction),
-// where only the extended-precision rounding decides. Where one fraction is 0 that is worked
-// out in integers for the whole pixel, elsewhere by the extended-precision blend.
-void settle(const Tap& column, const Tap& row, const std::uint8_t* p00, const std::uint8_t* p10,
-            const std::uint8_t* p01, const std::uint8_t* p11, unsigned channels, std::uint8_t* out) {
-    if (column.fixedPoint && row.fixedPoint && row.fixedFrac == 0) return blendOneWay(column.fixedFrac, p00, p10, out);
-    if (column.fixedPoint && row.fixedPoint && column.fixedFrac == 0) return blendOneWay(row.fixedFrac, p00, p01, out);
-    blendChannelsExact(column, row, p00, p10, p01, p11, channels, out);
-}
-
 // The estimate: the blend in single precision, four lanes per pixel (blue, green, red and a
 // spare), first along the two rows, then between them. The weights are rounded to single
 // precision and every product and sum rounds once (a fused multiply-add once for both), and
@@ -133,6 +138,10 @@ struct ColumnRun {
     std::vector<float> fracs;
     std::vector<std::int64_t> fixedFracs;  // K of frac = K 2^-52, once per lane; 0 where frac is no such multiple
     std::vector<int> unfixed;              // the columns whose frac is no such multiple
+    std::vector<int> straight;             // the columns whose frac is 0
+    // For each four columns, four bits a column: the lanes whose undecided estimates are settled
+    // one by one (those of columns with a fraction, within the run).
+    std::vector<std::uint16_t> settledLanes;
 };
 
 ColumnRun runFor(const std::vector<Tap>& columns, int readableWidth) {
@@ -150,13 +159,17 @@ ColumnRun runFor(const std::vector<Tap>& columns, int readableWidth) {
         run.rests.insert(run.rests.end(), 4, c.restSingle);
         run.fracs.insert(run.fracs.end(), 4, c.fracSingle);
         run.fixedFracs.insert(run.fixedFracs.end(), 4, c.fixedFrac);
-        if (x < run.count && !c.fixedPoint) run.unfixed.push_back(x);
+        if (x % 4 == 0) run.settledLanes.push_back(0);
+        if (x >= run.count) continue;
+        if (!c.fixedPoint) run.unfixed.push_back(x);
+        if (c.frac == 0) run.straight.push_back(x);
+        else run.settledLanes.back() |= std::uint16_t(0x7 << (4 * (x % 4)));
     }
     return run;
 }
 
 // A step of a row kernel whose estimate left channels undecided: its first column and four
-// bits a pixel (bit 0 blue, 1 green, 2 red), pixels beyond the run's end left out.
+// bits a pixel (bit 0 blue, 1 green, 2 red), as far as the run's settled lanes take them.
 struct Undecided {
     int x;
     unsigned channels;
@@ -201,8 +214,8 @@ inline __attribute__((always_inline)) int estimatePixel(const ColumnRun& run, co
 std::size_t estimateRowBaseline(const ColumnRun& run, const RowJob& row, Undecided* pending) {
     std::size_t count = 0;
     for (int x = 0; x < run.count; ++x) {
-        const int channels = estimatePixel(run, row, x);
-        pending[count] = {x, unsigned(channels)};
+        const unsigned channels = unsigned(estimatePixel(run, row, x)) & run.settledLanes[std::size_t(x) / 4] >> (4 * (x % 4));
+        pending[count] = {x, channels};
         count += channels != 0;
     }
     return count;
@@ -251,7 +264,7 @@ MIEN_AVX2 std::size_t estimateRowAvx2(const ColumnRun& run, const RowJob& row, U
         if (pixels == 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
         else _mm_storeu_si32(out, bytes);
         const unsigned decided = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high))));
-        const unsigned channels = ~decided & (pixels == 2 ? 0xFFu : 0xFu);
+        const unsigned channels = ~decided & run.settledLanes[std::size_t(x) / 4] >> (4 * (x % 4)) & 0xFF;
         pending[count] = {x, channels};
         count += channels != 0;
     }
@@ -292,7 +305,7 @@ MIEN_AVX512 std::size_t estimateRowAvx512(const ColumnRun& run, const RowJob& ro
         const int pixels = std::min(4, run.count - x);
         const __m128i bytes = _mm_shuffle_epi8(_mm512_cvtepi32_epi8(high), packed);
         _mm_mask_storeu_epi8(row.out + std::size_t(x) * 3, __mmask16((1u << (3 * pixels)) - 1), bytes);
-        const unsigned channels = _mm512_cmpneq_epi32_mask(low, high) & ((1u << (4 * pixels)) - 1);
+        const unsigned channels = _mm512_cmpneq_epi32_mask(low, high) & run.settledLanes[std::size_t(x) / 4];
         pending[count] = {x, channels};
         count += channels != 0;
     }
@@ -356,12 +369,21 @@ void blendRun(const ColumnRun& run, RowKernel estimateRow, const std::vector<Tap
     for (std::size_t k = 0; k < count; ++k) {
         for (unsigned channels = undecided[k].channels; channels != 0;) {
             const int pixel = __builtin_ctz(channels) / 4;
-            channels &= ~(0xFu << (4 * pixel));
             const int x = undecided[k].x + pixel;
             const std::size_t offset0 = std::size_t(run.offsets[std::size_t(x)]), offset1 = offset0 + 3;
-            settle(columns[std::size_t(x)], row, upper + offset0, upper + offset1, lower + offset0, lower + offset1,
-                   undecided[k].channels >> (4 * pixel) & 0x7, out + std::size_t(x) * 3);
+            blendChannelsExact(columns[std::size_t(x)], row, upper + offset0, upper + offset1, lower + offset0,
+                               lower + offset1, channels >> (4 * pixel) & 0x7, out + std::size_t(x) * 3);
+            channels &= ~(0xFu << (4 * pixel));
         }
+    }
+    // Columns whose fraction is 0 blend along the column only, exactly; written after the
+    // estimates, whose stores may reach into them.
+    for (int x : run.straight) {
+        const std::uint8_t* upperPixel = upper + run.offsets[std::size_t(x)];
+        const std::uint8_t* lowerPixel = lower + run.offsets[std::size_t(x)];
+        std::uint8_t* pixel = out + std::size_t(x) * 3;
+        if (row.fixedPoint) blendOneWay(row.fixedFrac, upperPixel, lowerPixel, pixel);
+        else blendChannelsExact(columns[std::size_t(x)], row, upperPixel, upperPixel, lowerPixel, lowerPixel, 0x7, pixel);
     }
 }
 
@@ -382,8 +404,8 @@ std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int
     if (targetWidth <= 0 || targetHeight <= 0) return std::nullopt;
     // Every pixel is written below: by the run's kernel, or by the exact blend.
     Bitmap frame = Bitmap::forOverwrite(targetWidth, targetHeight);
-    const std::vector<Tap> columns = tapsFor(sourceWidth, targetWidth);
-    const std::vector<Tap> rows = tapsFor(sourceHeight, targetHeight);
+    const std::vector<Tap>& columns = cachedTapsFor(sourceWidth, targetWidth, 0);
+    const std::vector<Tap>& rows = cachedTapsFor(sourceHeight, targetHeight, 1);
     // Only the pixels the source really has are read directly; anything the caller's size names
     // beyond them reads as white.
     const ColumnRun run = runFor(columns, source.width());
