@@ -291,21 +291,30 @@ MIEN_AVX512 std::size_t estimateRowAvx512(const ColumnRun& run, const RowJob& ro
     const __m512 rowRest = _mm512_set1_ps(row.rest), rowFrac = _mm512_set1_ps(row.frac);
     const __m512 margin = _mm512_set1_ps(kMargin);
     const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    // The run's arrays held in locals: the byte stores below may alias anything, so the
+    // compiler would otherwise reload them for every step.
+    const std::int32_t* offsets = run.offsets.data();
+    const float* rests = run.rests.data();
+    const float* fracs = run.fracs.data();
+    const std::uint16_t* settledLanes = run.settledLanes.data();
+    const std::uint8_t *upperRow = row.upper, *lowerRow = row.lower;
+    std::uint8_t* out = row.out;
+    const int columns = run.count;
     std::size_t count = 0;
-    for (int x = 0; x < run.count; x += 4) {
-        const __m256i upper = pixelQuads(row.upper, &run.offsets[std::size_t(x)]);
-        const __m256i lower = pixelQuads(row.lower, &run.offsets[std::size_t(x)]);
-        const __m512 rest = _mm512_loadu_ps(&run.rests[std::size_t(x) * 4]);
-        const __m512 frac = _mm512_loadu_ps(&run.fracs[std::size_t(x) * 4]);
+    for (int x = 0; x < columns; x += 4) {
+        const __m256i upper = pixelQuads(upperRow, offsets + x);
+        const __m256i lower = pixelQuads(lowerRow, offsets + x);
+        const __m512 rest = _mm512_loadu_ps(rests + std::size_t(x) * 4);
+        const __m512 frac = _mm512_loadu_ps(fracs + std::size_t(x) * 4);
         const __m512 upperBlend = blendAlongRow(rest, frac, upper);
         const __m512 lowerBlend = blendAlongRow(rest, frac, lower);
         const __m512 sum = _mm512_fmadd_ps(rowFrac, lowerBlend, _mm512_mul_ps(rowRest, upperBlend));
         const __m512i low = _mm512_cvttps_epi32(_mm512_sub_ps(sum, margin));
         const __m512i high = _mm512_cvttps_epi32(_mm512_add_ps(sum, margin));
-        const int pixels = std::min(4, run.count - x);
+        const int pixels = std::min(4, columns - x);
         const __m128i bytes = _mm_shuffle_epi8(_mm512_cvtepi32_epi8(high), packed);
-        _mm_mask_storeu_epi8(row.out + std::size_t(x) * 3, __mmask16((1u << (3 * pixels)) - 1), bytes);
-        const unsigned channels = _mm512_cmpneq_epi32_mask(low, high) & run.settledLanes[std::size_t(x) / 4];
+        _mm_mask_storeu_epi8(out + std::size_t(x) * 3, __mmask16((1u << (3 * pixels)) - 1), bytes);
+        const unsigned channels = _mm512_cmpneq_epi32_mask(low, high) & settledLanes[x / 4];
         pending[count] = {x, channels};
         count += channels != 0;
     }
