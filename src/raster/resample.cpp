@@ -122,8 +122,12 @@ void blendOneWay(std::int64_t k, const std::uint8_t* p0, const std::uint8_t* p1,
 // precision and every product and sum rounds once (a fused multiply-add once for both), and
 // all of them are non-negative, so each of the four terms carries at most six roundings (its
 // two weights, two products, two sums): the estimate lies within 6.01 * 2^-24 * 255 < 1e-4 of
-// the exact blend, and the extended-precision value within 1e-16 of that. When no integer lies
-// within kMargin of the estimate, its integer part is the pixel.
+// the exact blend, and the extended-precision value within 1e-16 of that. Where the estimate
+// minus kMargin and the estimate plus kMargin truncate alike, no integer lies between them, the
+// extended-precision value lies between them too, and that common integer part is the pixel;
+// elsewhere the channel is undecided. Either integer part lies in [0, 255] (the estimate is
+// below 255 + 1e-4), so narrowing it to a byte keeps it. The spare lanes hold 0 in the vector
+// kernels and never count as undecided.
 constexpr float kMargin = 1.0f / 4096;
 
 // The frame columns [0, count) whose two source pixels are read straight from the rows: eight
@@ -190,8 +194,8 @@ __m128 channelsAt(const std::uint8_t* pixel) {
     return _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
 }
 
-// One pixel: stores the estimate's integer parts, rounding undecided channels up to the integer
-// they come close to, and returns the undecided channels. Four bytes are stored.
+// One pixel: stores the estimate's integer parts (undecided channels are written again later)
+// and returns the undecided channels. Four bytes are stored.
 inline __attribute__((always_inline)) int estimatePixel(const ColumnRun& run, const RowJob& row, int x) {
     const std::size_t offset = std::size_t(run.offsets[std::size_t(x)]);
     const __m128 rest = _mm_loadu_ps(&run.rests[std::size_t(x) * 4]);
