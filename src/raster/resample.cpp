@@ -1,20 +1,22 @@
 // Working-frame resampling. Every frame pixel is the extended-precision blend of the routine's
 // definition (blendExact). To be quick about it:
-// - where one of the two fractions is 0 the blend is exact and is worked out in integers;
-// - elsewhere each pixel is first estimated in single precision, and only where the estimate
-//   comes too close to an integer to tell how the extended-precision value truncates is the
-//   pixel settled another way: by the exact value of the blend in integer arithmetic, and where
-//   even that is too close, by the extended-precision blend itself.
+// - where one of the two fractions is 0 (whole frame rows, and single columns) the blend is
+//   exact and is worked out in integers;
+// - elsewhere each pixel whose source pixels lie in the source rows is first estimated in single
+//   precision, several pixels at a time, and only where the estimate comes too close to an
+//   integer to tell how the extended-precision value truncates is the pixel settled by the
+//   extended-precision blend itself;
+// - the few pixels near the right edge or outside the source take blendExact directly.
 #include "raster/resample.h"
 
-#include <smmintrin.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "raster/convert.h"
+#include "raster/simd.h"
 
 namespace mien {
 
@@ -58,6 +60,20 @@ std::vector<Tap> tapsFor(int sourceSize, int targetSize) {
     return taps;
 }
 
+// The taps of one axis for the sizes last asked for on this thread: a batch of pictures of one
+// size works them out once (each takes some hundred cycles of extended-precision arithmetic).
+const std::vector<Tap>& cachedTapsFor(int sourceSize, int targetSize, int axis) {
+    struct Cached {
+        int sourceSize = 0, targetSize = 0;
+        std::vector<Tap> taps;
+    };
+    thread_local Cached cached[2];
+    Cached& entry = cached[axis];
+    if (entry.taps.empty() || entry.sourceSize != sourceSize || entry.targetSize != targetSize)
+        entry = {sourceSize, targetSize, tapsFor(sourceSize, targetSize)};
+    return entry.taps;
+}
+
 // The frame pixel as the routine defines it: four canvas pixel reads, weights formed and applied
 // in extended precision in the stated grouping, terms added left to right, truncated, stored.
 void blendExact(const Bitmap& source, const Tap& column, const Tap& row, std::uint8_t* out) {
@@ -77,121 +93,20 @@ void blendExact(const Bitmap& source, const Tap& column, const Tap& row, std::ui
     }
 }
 
-// One channel of blendExact from values already read, for fractions in [0, 1), where the value
-// lies in [0, 256) and a plain truncation is the truncating conversion.
-std::uint8_t blendChannelExact(const Tap& column, const Tap& row, int c00, int c10, int c01, int c11) {
+// The given channels (bit 0 blue, 1 green, 2 red) of blendExact from pixels already read, for
+// fractions in [0, 1), where every value lies in [0, 256) and a plain truncation is the
+// truncating conversion.
+void blendChannelsExact(const Tap& column, const Tap& row, const std::uint8_t* p00, const std::uint8_t* p10,
+                        const std::uint8_t* p01, const std::uint8_t* p11, unsigned channels, std::uint8_t* out) {
     const long double w00 = column.rest * row.rest;
     const long double w10 = row.rest * column.frac;
     const long double w01 = column.rest * row.frac;
     const long double w11 = column.frac * row.frac;
-    const long double value = w00 * c00 + w10 * c10 + w01 * c01 + w11 * c11;
-    return std::uint8_t(static_cast<std::int64_t>(value));
-}
-
-// The product of the two fixed-point fractions, Kx Ky < 2^104, as high * 2^52 + low.
-struct FractionProduct {
-    std::int64_t high;
-    std::int64_t low;  // 0 <= low < 2^52
-
-    FractionProduct(std::int64_t kx, std::int64_t ky) {
-        const unsigned __int128 product = static_cast<unsigned __int128>(kx) * static_cast<unsigned __int128>(ky);
-        high = std::int64_t(product >> kFixedBits);
-        low = std::int64_t(product & ((std::uint64_t(1) << kFixedBits) - 1));
+    for (; channels != 0; channels &= channels - 1) {
+        const int i = __builtin_ctz(channels);
+        const long double value = w00 * p00[i] + w10 * p10[i] + w01 * p01[i] + w11 * p11[i];
+        out[i] = std::uint8_t(static_cast<std::int64_t>(value));
     }
-};
-
-// The truncated blend of a channel whose value lies within a hair of the integer n, for
-// fractions that are multiples of 2^-52 (dx = Kx 2^-52, dy = Ky 2^-52), or -1 when this cannot
-// tell. With exact real weights the blend is
-//   T = c00 + dx (c10 - c00) + dy (c01 - c00) + dx dy (c11 - c10 - c01 + c00),
-// so that 2^104 (T - n) = 2^52 A + B with the integers
-//   A = 2^52 (c00 - n) + Kx (c10 - c00) + Ky (c01 - c00) + high (c11 - c10 - c01 + c00)
-//   B = low (c11 - c10 - c01 + c00),
-// below 1275 * 2^52 and 510 * 2^52 in magnitude, and 2^104 (T - n) = 2^52 Q + R with
-// Q = A + floor(B / 2^52) and 0 <= R < 2^52.
-// The extended-precision blend starts from exact complements (1 - dx has at most 53 significant
-// bits) and rounds five times on the way to any term of a sum of non-negative terms below 256,
-// so it lies within 2^-53 of T. Hence T - n >= 2^-52 (Q >= 1) gives n, and T - n <= -2^-52
-// (Q <= -2, or Q = -1 with R = 0) gives n - 1. When T is n exactly and one fraction is 0, the
-// weights are exact, the products fit 64 bits and the sum is exactly n.
-int settleNearInteger(std::int64_t kx, std::int64_t ky, const FractionProduct& kxky, int c00, int c10, int c01,
-                      int c11, int n) {
-    const std::int64_t cross = c11 - c10 - c01 + c00;
-    const std::int64_t a = (std::int64_t(c00 - n) << kFixedBits) + kx * (c10 - c00) + ky * (c01 - c00) +
-                           kxky.high * cross;
-    const std::int64_t b = kxky.low * cross;
-    const std::int64_t q = a + (b >> kFixedBits);  // arithmetic shift: floor division
-    const std::int64_t r = b & ((std::int64_t(1) << kFixedBits) - 1);
-    // Bitwise rather than short-circuit: the outcome is data-dependent and mostly decided.
-    const bool exactSum = (q == 0) & (r == 0) & ((kx == 0) | (ky == 0));
-    const bool tooClose = ((q == 0) | ((q == -1) & (r != 0))) & !exactSum;
-    return tooClose ? -1 : n - int(q < 0);
-}
-
-// The estimate: the blend in single precision, four lanes (blue, green, red and a spare), first
-// along the two rows, then between them. Each term goes through at most six single-precision
-// roundings (the two weights, two products, two sums), so the estimate lies within
-// 6.01 * 2^-24 * 255 < 1e-4 of the exact blend, and the extended-precision value within 1e-16 of
-// that. When no integer lies within kMargin of the estimate, its integer part is the pixel.
-const __m128 kMargin = _mm_set1_ps(1.0f / 4096);
-
-__m128 channelsAt(const std::uint8_t* pixel) {
-    std::int32_t bytes;
-    std::memcpy(&bytes, pixel, sizeof bytes);  // blue, green, red and the next pixel's blue
-    return _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
-}
-
-// Stores the estimate's integer parts, rounding undecided channels up to the integer they come
-// close to, and returns the undecided channels (bit 0 blue, 1 green, 2 red). Four bytes are
-// stored: the fourth lands on the next pixel, which is written later.
-int blendQuick(__m128 columnRest, __m128 columnFrac, __m128 rowRest, __m128 rowFrac, const std::uint8_t* p00,
-               const std::uint8_t* p10, const std::uint8_t* p01, const std::uint8_t* p11, std::uint8_t* out) {
-    const __m128 upper = _mm_add_ps(_mm_mul_ps(columnRest, channelsAt(p00)), _mm_mul_ps(columnFrac, channelsAt(p10)));
-    const __m128 lower = _mm_add_ps(_mm_mul_ps(columnRest, channelsAt(p01)), _mm_mul_ps(columnFrac, channelsAt(p11)));
-    const __m128 sum = _mm_add_ps(_mm_mul_ps(rowRest, upper), _mm_mul_ps(rowFrac, lower));
-    const __m128i low = _mm_cvttps_epi32(_mm_sub_ps(sum, kMargin));
-    const __m128i high = _mm_cvttps_epi32(_mm_add_ps(sum, kMargin));
-    const __m128i words = _mm_packus_epi32(high, high);
-    const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-    std::memcpy(out, &bytes, sizeof bytes);
-    return ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high))) & 0x7;
-}
-
-// A frame column whose two source columns can be read straight from a row, four bytes at a
-// time (the fourth byte is the next pixel's, hence the room kept before the row's end), and
-// whose pixel can be stored four bytes at a time (not the last column).
-struct QuickColumn {
-    int x;
-    std::size_t offset0, offset1;
-    __m128 rest;  // 1 - frac in every lane
-    __m128 frac;
-    bool fixedPoint;
-    std::int64_t fixedFrac;
-};
-
-// Frame columns split into those read straight from the rows (by the estimate, or, with a
-// fraction of 0, along the column only) and the rest (near the right edge, outside the source,
-// or with a fraction outside [0, 1)), which go the exact way.
-struct ColumnPlan {
-    std::vector<QuickColumn> quick;
-    std::vector<QuickColumn> straight;  // fraction 0
-    std::vector<int> exact;
-};
-
-ColumnPlan planColumns(const std::vector<Tap>& columns, int readableWidth) {
-    ColumnPlan plan;
-    for (int x = 0; x < int(columns.size()); ++x) {
-        const Tap& c = columns[std::size_t(x)];
-        const bool lastColumn = x + 1 == int(columns.size());
-        if (!c.unitFraction || lastColumn || c.index < 0 || std::int64_t(c.index) + 2 >= readableWidth) {
-            plan.exact.push_back(x);
-            continue;
-        }
-        const QuickColumn quick{x, std::size_t(c.index) * 3, std::size_t(c.index + 1) * 3, _mm_set1_ps(c.restSingle),
-                                _mm_set1_ps(c.fracSingle), c.fixedPoint, c.fixedFrac};
-        (c.frac == 0 ? plan.straight : plan.quick).push_back(quick);
-    }
-    return plan;
 }
 
 // The blend when one of the two fractions is 0 and the other is K 2^-52: the weights are 1 - K 2^-52
@@ -202,73 +117,296 @@ void blendOneWay(std::int64_t k, const std::uint8_t* p0, const std::uint8_t* p1,
     for (int i = 0; i < 3; ++i) out[i] = std::uint8_t(p0[i] + ((k * (p1[i] - p0[i])) >> kFixedBits));
 }
 
-void blendChannelsExact(const Tap& column, const Tap& row, const std::uint8_t* p00, const std::uint8_t* p10,
-                        const std::uint8_t* p01, const std::uint8_t* p11, std::uint8_t* out) {
-    for (int i = 0; i < 3; ++i) out[i] = blendChannelExact(column, row, p00[i], p10[i], p01[i], p11[i]);
-}
+// The estimate: the blend in single precision, four lanes per pixel (blue, green, red and a
+// spare), first along the two rows, then between them. The weights are rounded to single
+// precision and every product and sum rounds once (a fused multiply-add once for both), and
+// all of them are non-negative, so each of the four terms carries at most six roundings (its
+// two weights, two products, two sums): the estimate lies within 6.01 * 2^-24 * 255 < 1e-4 of
+// the exact blend, and the extended-precision value within 1e-16 of that. Where the estimate
+// minus kMargin and the estimate plus kMargin truncate alike, no integer lies between them, the
+// extended-precision value lies between them too, and that common integer part is the pixel;
+// elsewhere the channel is undecided. Either integer part lies in [0, 255] (the estimate is
+// below 255 + 1e-4), so narrowing it to a byte keeps it. The spare lanes hold 0 in the vector
+// kernels and never count as undecided.
+constexpr float kMargin = 1.0f / 4096;
 
-// A frame row whose fraction is 0: each pixel blends two pixels of its upper source row.
-void blendRowAlongRow(const std::vector<QuickColumn>& plan, const std::vector<Tap>& columns, const Tap& row,
-                      const std::uint8_t* upper, std::uint8_t* out) {
-    for (const QuickColumn& c : plan) {
-        std::uint8_t* pixel = out + std::size_t(c.x) * 3;
-        if (c.fixedPoint) blendOneWay(c.fixedFrac, upper + c.offset0, upper + c.offset1, pixel);
-        else blendChannelsExact(columns[std::size_t(c.x)], row, upper + c.offset0, upper + c.offset1, upper, upper, pixel);
-    }
-}
-
-// A quick column of the current row whose estimate left channels undecided.
-struct Undecided {
-    int column;    // index into the plan's quick columns
-    int channels;  // bit 0 blue, 1 green, 2 red
+// The frame columns [0, count) whose two source pixels are read straight from the rows: eight
+// bytes at the left one's offset hold both (the last two bytes belong to the pixel after them,
+// hence the room kept before the row's end). None is the last frame column, so a store may
+// reach a few bytes into the pixel after the one it writes, which is written later. The
+// arrays run on to a multiple of four columns, repeating the last column.
+struct ColumnRun {
+    int count = 0;
+    std::vector<std::int32_t> offsets;  // byte offset of the left source pixel in a row
+    std::vector<float> rests;           // 1 - frac in single precision, once per lane (four a column)
+    std::vector<float> fracs;
+    std::vector<std::int64_t> fixedFracs;  // K of frac = K 2^-52, once per lane; 0 where frac is no such multiple
+    std::vector<int> unfixed;              // the columns whose frac is no such multiple
+    std::vector<int> straight;             // the columns whose frac is 0
+    // For each four columns, four bits a column: the lanes whose undecided estimates are settled
+    // one by one (those of columns with a fraction, within the run).
+    std::vector<std::uint16_t> settledLanes;
 };
 
-// Settles the undecided channels of one pixel; `out` holds, for each, the integer its estimate
-// came close to.
-void settle(const Tap& column, const Tap& row, const std::uint8_t* p00, const std::uint8_t* p10,
-            const std::uint8_t* p01, const std::uint8_t* p11, int channels, std::uint8_t* out) {
-    if (!(column.fixedPoint && row.fixedPoint)) {
-        for (int i = 0; i < 3; ++i)
-            if (channels >> i & 1) out[i] = blendChannelExact(column, row, p00[i], p10[i], p01[i], p11[i]);
-        return;
+ColumnRun runFor(const std::vector<Tap>& columns, int readableWidth) {
+    ColumnRun run;
+    const auto readStraight = [&](int x) {
+        const Tap& c = columns[std::size_t(x)];
+        return x + 1 < int(columns.size()) && c.unitFraction && c.index >= 0 &&
+               std::int64_t(c.index) + 2 < readableWidth;
+    };
+    while (run.count < int(columns.size()) && readStraight(run.count)) ++run.count;
+    const int padded = (run.count + 3) / 4 * 4;
+    for (int x = 0; x < padded; ++x) {
+        const Tap& c = columns[std::size_t(std::min(x, run.count - 1))];
+        run.offsets.push_back(c.index * 3);
+        run.rests.insert(run.rests.end(), 4, c.restSingle);
+        run.fracs.insert(run.fracs.end(), 4, c.fracSingle);
+        run.fixedFracs.insert(run.fixedFracs.end(), 4, c.fixedFrac);
+        if (x % 4 == 0) run.settledLanes.push_back(0);
+        if (x >= run.count) continue;
+        if (!c.fixedPoint) run.unfixed.push_back(x);
+        if (c.frac == 0) run.straight.push_back(x);
+        else run.settledLanes.back() |= std::uint16_t(0x7 << (4 * (x % 4)));
     }
-    const FractionProduct kxky(column.fixedFrac, row.fixedFrac);
-    for (; channels != 0; channels &= channels - 1) {
-        const int i = __builtin_ctz(unsigned(channels));
-        const int settled =
-            settleNearInteger(column.fixedFrac, row.fixedFrac, kxky, p00[i], p10[i], p01[i], p11[i], out[i]);
-        out[i] = settled >= 0 ? std::uint8_t(settled) : blendChannelExact(column, row, p00[i], p10[i], p01[i], p11[i]);
+    return run;
+}
+
+// A step of a row kernel whose estimate left channels undecided: its first column and four
+// bits a pixel (bit 0 blue, 1 green, 2 red), as far as the run's settled lanes take them.
+struct Undecided {
+    int x;
+    unsigned channels;
+};
+
+// One frame row of the run: its two source rows and its weights in single precision.
+struct RowJob {
+    const std::uint8_t* upper;
+    const std::uint8_t* lower;
+    float rest;
+    float frac;
+    std::uint8_t* out;
+};
+
+__m128 channelsAt(const std::uint8_t* pixel) {
+    std::int32_t bytes;
+    std::memcpy(&bytes, pixel, sizeof bytes);  // blue, green, red and the next pixel's blue
+    return _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+}
+
+// One pixel: stores the estimate's integer parts (undecided channels are written again later)
+// and returns the undecided channels. Four bytes are stored.
+inline __attribute__((always_inline)) int estimatePixel(const ColumnRun& run, const RowJob& row, int x) {
+    const std::size_t offset = std::size_t(run.offsets[std::size_t(x)]);
+    const __m128 rest = _mm_loadu_ps(&run.rests[std::size_t(x) * 4]);
+    const __m128 frac = _mm_loadu_ps(&run.fracs[std::size_t(x) * 4]);
+    const __m128 upper = _mm_add_ps(_mm_mul_ps(rest, channelsAt(row.upper + offset)),
+                                    _mm_mul_ps(frac, channelsAt(row.upper + offset + 3)));
+    const __m128 lower = _mm_add_ps(_mm_mul_ps(rest, channelsAt(row.lower + offset)),
+                                    _mm_mul_ps(frac, channelsAt(row.lower + offset + 3)));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(row.rest), upper), _mm_mul_ps(_mm_set1_ps(row.frac), lower));
+    const __m128i low = _mm_cvttps_epi32(_mm_sub_ps(sum, _mm_set1_ps(kMargin)));
+    const __m128i high = _mm_cvttps_epi32(_mm_add_ps(sum, _mm_set1_ps(kMargin)));
+    const __m128i words = _mm_packus_epi32(high, high);
+    const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(row.out + std::size_t(x) * 3, &bytes, sizeof bytes);
+    return ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high))) & 0x7;
+}
+
+// Each kernel writes the run's pixels of one frame row by the estimate and lists the steps with
+// undecided pixels in `pending` (room for every column of the run), returning how many it listed.
+std::size_t estimateRowBaseline(const ColumnRun& run, const RowJob& row, Undecided* pending) {
+    std::size_t count = 0;
+    for (int x = 0; x < run.count; ++x) {
+        const unsigned channels = unsigned(estimatePixel(run, row, x)) & run.settledLanes[std::size_t(x) / 4] >> (4 * (x % 4));
+        pending[count] = {x, channels};
+        count += channels != 0;
+    }
+    return count;
+}
+
+// The eight bytes at each of two offsets, rearranged to the left pixels (bytes 0-7, blue,
+// green, red and a zero each) and the right pixels (bytes 8-15).
+MIEN_AVX2 inline __m128i pixelPairs(const std::uint8_t* row, std::int32_t offset0, std::int32_t offset1) {
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset0));
+    const __m128i both = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(first), reinterpret_cast<const double*>(row + offset1)));
+    const __m128i split = _mm_setr_epi8(0, 1, 2, -1, 8, 9, 10, -1, 3, 4, 5, -1, 11, 12, 13, -1);
+    return _mm_shuffle_epi8(both, split);
+}
+
+// The blend along one source row of the pixel pairs from pixelPairs.
+MIEN_AVX2 inline __m256 blendAlongRow(__m256 rest, __m256 frac, __m128i pairs) {
+    const __m256 left = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pairs));
+    const __m256 right = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(pairs, pairs)));
+    return _mm256_fmadd_ps(frac, right, _mm256_mul_ps(rest, left));
+}
+
+// Two pixels a step, in the eight lanes of a 256-bit register.
+MIEN_AVX2 std::size_t estimateRowAvx2(const ColumnRun& run, const RowJob& row, Undecided* pending) {
+    const __m256 rowRest = _mm256_set1_ps(row.rest), rowFrac = _mm256_set1_ps(row.frac);
+    const __m256 margin = _mm256_set1_ps(kMargin);
+    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    std::size_t count = 0;
+    for (int x = 0; x < run.count; x += 2) {
+        const std::int32_t offset0 = run.offsets[std::size_t(x)], offset1 = run.offsets[std::size_t(x) + 1];
+        const __m128i upper = pixelPairs(row.upper, offset0, offset1);
+        const __m128i lower = pixelPairs(row.lower, offset0, offset1);
+        const __m256 rest = _mm256_loadu_ps(&run.rests[std::size_t(x) * 4]);
+        const __m256 frac = _mm256_loadu_ps(&run.fracs[std::size_t(x) * 4]);
+        const __m256 upperBlend = blendAlongRow(rest, frac, upper);
+        const __m256 lowerBlend = blendAlongRow(rest, frac, lower);
+        const __m256 sum = _mm256_fmadd_ps(rowFrac, lowerBlend, _mm256_mul_ps(rowRest, upperBlend));
+        const __m256i low = _mm256_cvttps_epi32(_mm256_sub_ps(sum, margin));
+        const __m256i high = _mm256_cvttps_epi32(_mm256_add_ps(sum, margin));
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+        const __m128i bytes = _mm_shuffle_epi8(_mm_packus_epi16(words, words), packed);
+        // Eight bytes for two pixels: the last two land on the pixel after them. Of a lone last
+        // pixel only four bytes are stored.
+        std::uint8_t* out = row.out + std::size_t(x) * 3;
+        const int pixels = std::min(2, run.count - x);
+        if (pixels == 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+        else _mm_storeu_si32(out, bytes);
+        const unsigned decided = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high))));
+        const unsigned channels = ~decided & run.settledLanes[std::size_t(x) / 4] >> (4 * (x % 4)) & 0xFF;
+        pending[count] = {x, channels};
+        count += channels != 0;
+    }
+    return count;
+}
+
+// The left pixels (bytes 0-15) and the right pixels (bytes 16-31) of four columns, four bytes
+// a pixel as in pixelPairs.
+MIEN_AVX512 inline __m256i pixelQuads(const std::uint8_t* row, const std::int32_t* offsets) {
+    const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(pixelPairs(row, offsets[0], offsets[1])),
+                                                  pixelPairs(row, offsets[2], offsets[3]), 1);
+    return _mm256_permute4x64_epi64(pairs, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+MIEN_AVX512 inline __m512 blendAlongRow(__m512 rest, __m512 frac, __m256i quads) {
+    const __m512 left = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm256_castsi256_si128(quads)));
+    const __m512 right = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm256_extracti128_si256(quads, 1)));
+    return _mm512_fmadd_ps(frac, right, _mm512_mul_ps(rest, left));
+}
+
+// Four pixels a step, in the sixteen lanes of a 512-bit register; stores are masked to the
+// twelve bytes of four pixels (fewer at the end of the run).
+MIEN_AVX512 std::size_t estimateRowAvx512(const ColumnRun& run, const RowJob& row, Undecided* pending) {
+    const __m512 rowRest = _mm512_set1_ps(row.rest), rowFrac = _mm512_set1_ps(row.frac);
+    const __m512 margin = _mm512_set1_ps(kMargin);
+    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    // The run's arrays held in locals: the byte stores below may alias anything, so the
+    // compiler would otherwise reload them for every step.
+    const std::int32_t* offsets = run.offsets.data();
+    const float* rests = run.rests.data();
+    const float* fracs = run.fracs.data();
+    const std::uint16_t* settledLanes = run.settledLanes.data();
+    const std::uint8_t *upperRow = row.upper, *lowerRow = row.lower;
+    std::uint8_t* out = row.out;
+    const int columns = run.count;
+    std::size_t count = 0;
+    for (int x = 0; x < columns; x += 4) {
+        const __m256i upper = pixelQuads(upperRow, offsets + x);
+        const __m256i lower = pixelQuads(lowerRow, offsets + x);
+        const __m512 rest = _mm512_loadu_ps(rests + std::size_t(x) * 4);
+        const __m512 frac = _mm512_loadu_ps(fracs + std::size_t(x) * 4);
+        const __m512 upperBlend = blendAlongRow(rest, frac, upper);
+        const __m512 lowerBlend = blendAlongRow(rest, frac, lower);
+        const __m512 sum = _mm512_fmadd_ps(rowFrac, lowerBlend, _mm512_mul_ps(rowRest, upperBlend));
+        const __m512i low = _mm512_cvttps_epi32(_mm512_sub_ps(sum, margin));
+        const __m512i high = _mm512_cvttps_epi32(_mm512_add_ps(sum, margin));
+        const int pixels = std::min(4, columns - x);
+        const __m128i bytes = _mm_shuffle_epi8(_mm512_cvtepi32_epi8(high), packed);
+        _mm_mask_storeu_epi8(out + std::size_t(x) * 3, __mmask16((1u << (3 * pixels)) - 1), bytes);
+        const unsigned channels = _mm512_cmpneq_epi32_mask(low, high) & settledLanes[x / 4];
+        pending[count] = {x, channels};
+        count += channels != 0;
+    }
+    return count;
+}
+
+// A frame row whose fraction is 0 blends along its upper source row only, exactly by
+// blendOneWay; each kernel writes the run's pixels but those of its unfixed columns.
+void blendAlongRowScalar(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out) {
+    for (int x = 0; x < run.count; ++x) {
+        const std::uint8_t* pixel = upper + run.offsets[std::size_t(x)];
+        blendOneWay(run.fixedFracs[std::size_t(x) * 4], pixel, pixel + 3, out + std::size_t(x) * 3);
     }
 }
 
-// One frame row whose fraction lies in [0, 1), from its two source rows.
-void blendRow(const ColumnPlan& plan, const std::vector<Tap>& columns, const Tap& row, const std::uint8_t* upper,
-              const std::uint8_t* lower, std::uint8_t* out, std::vector<Undecided>& undecided) {
-    const __m128 rowRest = _mm_set1_ps(row.restSingle), rowFrac = _mm_set1_ps(row.fracSingle);
-    // Sizes and element pointers held in locals: the byte stores below may alias anything, so
-    // the compiler would otherwise reload them for every pixel.
-    const QuickColumn* quick = plan.quick.data();
-    const int quickCount = int(plan.quick.size());
-    Undecided* pending = undecided.data();
-    std::size_t count = 0;
-    for (int i = 0; i < quickCount; ++i) {
-        const QuickColumn& c = quick[i];
-        const int channels = blendQuick(c.rest, c.frac, rowRest, rowFrac, upper + c.offset0, upper + c.offset1,
-                                        lower + c.offset0, lower + c.offset1, out + std::size_t(c.x) * 3);
-        pending[count] = {i, channels};
-        count += channels != 0;
+// floor(K d / 2^52) for eight lanes of K and of d.
+MIEN_AVX512 inline __m256i floorSteps(const std::int64_t* k, __m256i d) {
+    const __m512i product = _mm512_mullo_epi64(_mm512_loadu_si512(k), _mm512_cvtepi32_epi64(d));
+    return _mm512_cvtepi64_epi32(_mm512_srai_epi64(product, kFixedBits));
+}
+
+// Four pixels a step: K (c1 - c0) in 64-bit lanes, shifted arithmetically (a floor division).
+MIEN_AVX512 void blendAlongRowAvx512(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out) {
+    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    for (int x = 0; x < run.count; x += 4) {
+        const __m256i quads = pixelQuads(upper, &run.offsets[std::size_t(x)]);
+        const __m512i left = _mm512_cvtepu8_epi32(_mm256_castsi256_si128(quads));
+        const __m512i steps = _mm512_sub_epi32(_mm512_cvtepu8_epi32(_mm256_extracti128_si256(quads, 1)), left);
+        const std::int64_t* k = &run.fixedFracs[std::size_t(x) * 4];
+        const __m512i floors = _mm512_inserti64x4(_mm512_castsi256_si512(floorSteps(k, _mm512_castsi512_si256(steps))),
+                                                  floorSteps(k + 8, _mm512_extracti64x4_epi64(steps, 1)), 1);
+        const int pixels = std::min(4, run.count - x);
+        const __m128i bytes = _mm_shuffle_epi8(_mm512_cvtepi32_epi8(_mm512_add_epi32(left, floors)), packed);
+        _mm_mask_storeu_epi8(out + std::size_t(x) * 3, __mmask16((1u << (3 * pixels)) - 1), bytes);
     }
+}
+
+using RowKernel = std::size_t (*)(const ColumnRun&, const RowJob&, Undecided*);
+using AlongRowKernel = void (*)(const ColumnRun&, const std::uint8_t*, std::uint8_t*);
+
+struct RowKernels {
+    RowKernel estimate;
+    AlongRowKernel alongRow;
+};
+
+RowKernels rowKernels() {
+    switch (simdLevel()) {
+    case SimdLevel::Avx512: return {estimateRowAvx512, blendAlongRowAvx512};
+    case SimdLevel::Avx2: return {estimateRowAvx2, blendAlongRowScalar};
+    case SimdLevel::Baseline: break;
+    }
+    return {estimateRowBaseline, blendAlongRowScalar};
+}
+
+// One frame row whose fraction lies in [0, 1), over the run, from its two source rows.
+void blendRun(const ColumnRun& run, RowKernel estimateRow, const std::vector<Tap>& columns, const Tap& row,
+              const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out,
+              std::vector<Undecided>& undecided) {
+    const RowJob job{upper, lower, row.restSingle, row.fracSingle, out};
+    const std::size_t count = estimateRow(run, job, undecided.data());
     for (std::size_t k = 0; k < count; ++k) {
-        const QuickColumn& c = quick[pending[k].column];
-        settle(columns[std::size_t(c.x)], row, upper + c.offset0, upper + c.offset1, lower + c.offset0,
-               lower + c.offset1, pending[k].channels, out + std::size_t(c.x) * 3);
+        for (unsigned channels = undecided[k].channels; channels != 0;) {
+            const int pixel = __builtin_ctz(channels) / 4;
+            const int x = undecided[k].x + pixel;
+            const std::size_t offset0 = std::size_t(run.offsets[std::size_t(x)]), offset1 = offset0 + 3;
+            blendChannelsExact(columns[std::size_t(x)], row, upper + offset0, upper + offset1, lower + offset0,
+                               lower + offset1, channels >> (4 * pixel) & 0x7, out + std::size_t(x) * 3);
+            channels &= ~(0xFu << (4 * pixel));
+        }
     }
-    // Columns with fraction 0 blend along the column only; written after the estimates, whose
-    // four-byte stores may reach into them.
-    for (const QuickColumn& c : plan.straight) {
-        std::uint8_t* pixel = out + std::size_t(c.x) * 3;
-        if (row.fixedPoint) blendOneWay(row.fixedFrac, upper + c.offset0, lower + c.offset0, pixel);
-        else blendChannelsExact(columns[std::size_t(c.x)], row, upper + c.offset0, upper, lower + c.offset0, lower, pixel);
+    // Columns whose fraction is 0 blend along the column only, exactly; written after the
+    // estimates, whose stores may reach into them.
+    for (int x : run.straight) {
+        const std::uint8_t* upperPixel = upper + run.offsets[std::size_t(x)];
+        const std::uint8_t* lowerPixel = lower + run.offsets[std::size_t(x)];
+        std::uint8_t* pixel = out + std::size_t(x) * 3;
+        if (row.fixedPoint) blendOneWay(row.fixedFrac, upperPixel, lowerPixel, pixel);
+        else blendChannelsExact(columns[std::size_t(x)], row, upperPixel, upperPixel, lowerPixel, lowerPixel, 0x7, pixel);
+    }
+}
+
+// One frame row whose fraction is 0, over the run, from its upper source row.
+void blendAlongRow(const ColumnRun& run, AlongRowKernel alongRow, const std::vector<Tap>& columns, const Tap& row,
+                   const std::uint8_t* upper, std::uint8_t* out) {
+    alongRow(run, upper, out);
+    for (int x : run.unfixed) {
+        const std::uint8_t* pixel = upper + run.offsets[std::size_t(x)];
+        blendChannelsExact(columns[std::size_t(x)], row, pixel, pixel + 3, pixel, pixel + 3, 0x7, out + std::size_t(x) * 3);
     }
 }
 
@@ -277,32 +415,32 @@ void blendRow(const ColumnPlan& plan, const std::vector<Tap>& columns, const Tap
 std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int sourceHeight,
                                       int targetWidth, int targetHeight) {
     if (targetWidth <= 0 || targetHeight <= 0) return std::nullopt;
-    Bitmap frame(targetWidth, targetHeight);
-    const std::vector<Tap> columns = tapsFor(sourceWidth, targetWidth);
-    const std::vector<Tap> rows = tapsFor(sourceHeight, targetHeight);
+    // Every pixel is written below: by the run's kernel, or by the exact blend.
+    Bitmap frame = Bitmap::forOverwrite(targetWidth, targetHeight);
+    const std::vector<Tap>& columns = cachedTapsFor(sourceWidth, targetWidth, 0);
+    const std::vector<Tap>& rows = cachedTapsFor(sourceHeight, targetHeight, 1);
     // Only the pixels the source really has are read directly; anything the caller's size names
     // beyond them reads as white.
-    const ColumnPlan plan = planColumns(columns, source.width());
+    const ColumnRun run = runFor(columns, source.width());
     const std::vector<std::uint8_t> whiteRow(std::size_t(std::max(source.width(), 0)) * 3 + 4, 0xFF);
     const auto sourceRow = [&](std::int64_t y) {
         return y >= 0 && y < source.height() ? source.row(int(y)) : whiteRow.data();
     };
-    std::vector<Undecided> undecided(plan.quick.size());
+    const RowKernels kernels = rowKernels();
+    std::vector<Undecided> undecided(std::size_t(run.count));
     for (int y = 0; y < targetHeight; ++y) {
         const Tap& r = rows[std::size_t(y)];
         std::uint8_t* out = frame.row(y);
-        if (r.unitFraction && r.frac == 0) {
-            const std::uint8_t* upper = sourceRow(r.index);
-            blendRowAlongRow(plan.quick, columns, r, upper, out);
-            blendRowAlongRow(plan.straight, columns, r, upper, out);
-        } else if (r.unitFraction) {
-            blendRow(plan, columns, r, sourceRow(r.index), sourceRow(std::int64_t(r.index) + 1), out, undecided);
-        } else {
-            for (const auto* group : {&plan.quick, &plan.straight})
-                for (const QuickColumn& c : *group)
-                    blendExact(source, columns[std::size_t(c.x)], r, out + std::size_t(c.x) * 3);
-        }
-        for (int x : plan.exact) blendExact(source, columns[std::size_t(x)], r, out + std::size_t(x) * 3);
+        int firstExact = run.count;
+        if (r.unitFraction && r.frac == 0)
+            blendAlongRow(run, kernels.alongRow, columns, r, sourceRow(r.index), out);
+        else if (r.unitFraction)
+            blendRun(run, kernels.estimate, columns, r, sourceRow(r.index), sourceRow(std::int64_t(r.index) + 1), out,
+                     undecided);
+        else
+            firstExact = 0;
+        for (int x = firstExact; x < targetWidth; ++x)
+            blendExact(source, columns[std::size_t(x)], r, out + std::size_t(x) * 3);
     }
     return frame;
 }

@@ -155,6 +155,15 @@ TEST_P(ResampleAtEveryLevel, MatchesPlainFormulaOnRandomSizes) {
         {512, 512, 512, 512, 240, 320}, {37, 91, 37, 91, 240, 320}, {640, 480, 640, 480, 240, 320},
         {13, 7, 13, 7, 50, 3},          {100, 100, 150, 80, 31, 47}, // caller's size beyond the source
         {300, 200, 300, 200, 1, 1},     {5, 5, 5, 5, 241, 319},
+        // one-pixel sources, and sources barely wider than the two pixels a blend reads
+        {1, 1, 1, 1, 240, 320},         {1, 9, 1, 9, 50, 40},       {9, 1, 9, 1, 50, 40},
+        {3, 4, 3, 4, 17, 9},            {4, 3, 4, 3, 23, 11},
+        // frames a few pixels wide: the vector steps end part-way
+        {64, 64, 64, 64, 2, 2},         {64, 64, 64, 64, 3, 5},     {64, 64, 64, 64, 5, 7},
+        {64, 64, 64, 64, 6, 3},         {64, 64, 64, 64, 7, 4},     {64, 64, 64, 64, 10, 6},
+        // the caller's size beyond, below, or without the source
+        {7, 5, 9, 9, 40, 33},           {50, 50, 30, 20, 17, 13},   {10, 10, 0, 0, 20, 20},
+        {10, 10, 0, 12, 21, 9},
     };
     for (const Case& c : cases) {
         const Bitmap source = randomBitmap(c.sw, c.sh, random);
@@ -162,6 +171,26 @@ TEST_P(ResampleAtEveryLevel, MatchesPlainFormulaOnRandomSizes) {
         ASSERT_TRUE(frame);
         EXPECT_TRUE(test_support::samePixelsAs(*frame, referenceResample(source, c.w, c.h, c.tw, c.th)))
             << c.sw << "x" << c.sh << " as " << c.w << "x" << c.h << " -> " << c.tw << "x" << c.th;
+    }
+}
+
+// Neighbourhoods of 100s and 101s blown up about a hundredfold: three equal pixels and one a
+// step away land a blend exactly on an integer or, where the product of the two fractions is
+// tiny (or its complement is), within a hair of one, above and below.
+TEST_P(ResampleAtEveryLevel, MatchesPlainFormulaOnBlendsNearIntegers) {
+    std::mt19937 random(5);
+    struct Case { int sw, sh, tw, th; };
+    for (const Case& c : {Case{6, 5, 600, 500}, Case{9, 7, 901, 699}, Case{12, 4, 240, 320}}) {
+        Bitmap source(c.sw, c.sh);
+        for (int y = 0; y < c.sh; ++y)
+            for (int x = 0; x < c.sw; ++x) {
+                const unsigned bits = random();
+                source.setPixel(x, y, rgb(100 + (bits & 1), 100 + (bits >> 1 & 1), 100 + (bits >> 2 & 1)));
+            }
+        const auto frame = ResampleToFrame(source, c.sw, c.sh, c.tw, c.th);
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(test_support::samePixelsAs(*frame, referenceResample(source, c.sw, c.sh, c.tw, c.th)))
+            << c.sw << "x" << c.sh << " -> " << c.tw << "x" << c.th;
     }
 }
 
