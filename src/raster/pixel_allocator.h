@@ -1,14 +1,11 @@
 #pragma once
-#include <cstddef>
 #include <memory>
 #include <utility>
 
-#include "raster/huge_pages.h"
-
 namespace mien {
 
-// The allocator of pixel buffers and grids: leaves elements unset where a vector would zero them
-// (for pixels that are written before they are read), and backs large buffers with huge pages.
+// The allocator of pixel buffers and grids: leaves elements unset where a vector would zero them,
+// for pixels that are written before they are read.
 template <class T>
 struct PixelAllocator : std::allocator<T> {
     template <class U>
@@ -18,12 +15,6 @@ struct PixelAllocator : std::allocator<T> {
     PixelAllocator() = default;
     template <class U>
     PixelAllocator(const PixelAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t count) {
-        T* buffer = std::allocator<T>::allocate(count);
-        adviseHugePages(buffer, count * sizeof(T));
-        return buffer;
-    }
     template <class U>
     void construct(U* place) noexcept {
         ::new (static_cast<void*>(place)) U;
