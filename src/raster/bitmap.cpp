@@ -43,8 +43,8 @@ void Bitmap::setSize(int width, int height) {
     decltype(pixels_) resized(newStride * std::size_t(height), 0xFF);
     const int keepRows = std::min(height, height_);
     const std::size_t keepBytes = std::size_t(std::min(width, width_)) * 3;
-    for (int y = 0; y < keepRows; ++y)
-        std::memcpy(resized.data() + y * newStride, row(y), keepBytes);
+    if (keepBytes > 0)
+        for (int y = 0; y < keepRows; ++y) std::memcpy(resized.data() + y * newStride, row(y), keepBytes);
     pixels_ = std::move(resized);
     width_ = width;
     height_ = height;
@@ -96,6 +96,7 @@ Bitmap Bitmap::copy() const {
 bool samePixels(const Bitmap& a, const Bitmap& b) {
     if (a.width_ != b.width_ || a.height_ != b.height_) return false;
     const std::size_t used = std::size_t(a.width_) * 3;
+    if (used == 0) return true;  // no rows to compare: a width of 0 holds no pixel buffer
     for (int y = 0; y < a.height_; ++y)
         if (std::memcmp(a.row(y), b.row(y), used) != 0) return false;
     return true;

@@ -96,6 +96,11 @@ TEST(Bitmap, ForOverwriteSetsTheRowPaddingLikeAnyBitmap) {
                 EXPECT_EQ(made.row(y)[byte], white.row(y)[byte]) << size.width << " x " << size.height;
     }
     EXPECT_THROW(Bitmap::forOverwrite(kMaxBitmapSide, 2), Failure);
+
+    // Rows of no width hold no buffer at all; widening them gives white rows.
+    Bitmap narrow(0, 3);
+    narrow.setWidth(2);
+    EXPECT_TRUE(samePixels(narrow, Bitmap(2, 3)));
 }
 
 TEST(BitmapView, IconIsDroppedForAnEmptyBitmapAndThePaneKeepsItsSize) {
