@@ -2,6 +2,7 @@
 // Photographs for the tests: a piece of the bundled photograph, and GIF files (Qt reads GIF but
 // cannot write it).
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +119,22 @@ inline std::vector<std::uint8_t> gifOf(const Bitmap& bitmap) {
     for (int y = 0; y < bitmap.height(); ++y)
         for (int x = 0; x < bitmap.width(); ++x) frame.indices.push_back(std::uint8_t(redOf(bitmap.pixel(x, y))));
     return gif(bitmap.width(), bitmap.height(), {frame});
+}
+
+// The same portrait in each photo format the program reads (JPEG, PNG, TIFF, WebP, GIF), under
+// the names given in that order.
+struct PhotoFile {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+};
+
+inline std::vector<PhotoFile> portraitInEveryFormat(const std::array<const char*, 5>& names) {
+    const Bitmap piece = photoPiece();
+    return {{names[0], encodePhoto(piece, PhotoFormat::Jpeg)},
+            {names[1], encodePhoto(piece, PhotoFormat::Png)},
+            {names[2], encodePhoto(piece, PhotoFormat::Tiff)},
+            {names[3], encodePhoto(piece, PhotoFormat::Webp)},
+            {names[4], gifOf(palettedPhotoPiece())}};
 }
 
 }  // namespace mien::testing

@@ -18,21 +18,12 @@ namespace mien {
 namespace {
 
 using testing::Bytes;
+using testing::PhotoFile;
 using testing::ScratchDir;
-
-struct PhotoFile {
-    const char* name;
-    Bytes bytes;
-};
 
 // The same portrait in each format the program reads.
 std::vector<PhotoFile> portraitFiles() {
-    const Bitmap piece = testing::photoPiece();
-    return {{"portrait.jpg", encodePhoto(piece, PhotoFormat::Jpeg)},
-            {"portrait.png", encodePhoto(piece, PhotoFormat::Png)},
-            {"portrait.tif", encodePhoto(piece, PhotoFormat::Tiff)},
-            {"portrait.webp", encodePhoto(piece, PhotoFormat::Webp)},
-            {"portrait.gif", testing::gifOf(testing::palettedPhotoPiece())}};
+    return testing::portraitInEveryFormat({"portrait.jpg", "portrait.png", "portrait.tif", "portrait.webp", "portrait.gif"});
 }
 
 TEST(CliPhoto, EveryFormatGivesTheFrameOfTheSamePixelsAsBmp) {

@@ -19,21 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::failureOf;
 using testing::Bytes;
+using testing::PhotoFile;
 using testing::ScratchDir;
-
-struct PhotoFile {
-    const char* name;
-    Bytes bytes;
-};
 
 // The same portrait in each format Import photo reads, under names that do not say the format.
 std::vector<PhotoFile> portraitFiles() {
-    const Bitmap piece = testing::photoPiece();
-    return {{"jpeg.photo", encodePhoto(piece, PhotoFormat::Jpeg)},
-            {"png.photo", encodePhoto(piece, PhotoFormat::Png)},
-            {"tiff.photo", encodePhoto(piece, PhotoFormat::Tiff)},
-            {"webp.photo", encodePhoto(piece, PhotoFormat::Webp)},
-            {"gif.photo", testing::gifOf(testing::palettedPhotoPiece())}};
+    return testing::portraitInEveryFormat({"jpeg.photo", "png.photo", "tiff.photo", "webp.photo", "gif.photo"});
 }
 
 const Bitmap& paneBitmap(Workbench& bench, PaneId id) {
