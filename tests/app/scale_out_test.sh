@@ -18,6 +18,10 @@ host=$1; shift
 [[ ${1:-} == -- ]] && shift
 mkdir -p "$FAKE_HOSTS/$host"
 cd "$FAKE_HOSTS/$host"
+# sshd starts the command with the user's login shell in SHELL, which GNU parallel's remote
+# worker execs; the test may itself run without SHELL set.
+SHELL=$(getent passwd "$(id -u)" | cut -d: -f7)
+export SHELL=${SHELL:-/bin/sh}
 echo "$host $*" >>"$FAKE_HOSTS/log"
 exec bash -c "$*"
 EOF
