@@ -197,7 +197,7 @@ Bitmap decodeUncompressed(const BmpLayout& layout, const ByteReader& in) {
     // The last row's padding may be missing; its pixels may not.
     const std::uint64_t needed = rowBytes * std::uint64_t(layout.height - 1) + (bitsPerRow + 7) / 8;
     in.require(layout.dataOffset, needed);
-    Bitmap bitmap(layout.width, layout.height);
+    Bitmap bitmap = Bitmap::forOverwrite(layout.width, layout.height);
     for (int fileRow = 0; fileRow < layout.height; ++fileRow) {
         const std::uint8_t* src = in.data() + layout.dataOffset + rowBytes * std::uint64_t(fileRow);
         std::uint8_t* dst = bitmap.row(layout.topDown ? fileRow : layout.height - 1 - fileRow);
