@@ -50,7 +50,7 @@ private:
 // A tile as an icon whose pixmap is made on first use: the hidden browsers never make theirs.
 class TileIconEngine : public QIconEngine {
 public:
-    explicit TileIconEngine(std::shared_ptr<const Bitmap> tile) : tile_(std::move(tile)) {}
+    explicit TileIconEngine(BrowserTile tile) : tile_(std::move(tile)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -60,7 +60,7 @@ public:
     }
     // As a pixmap icon answers, without making the pixmap: the tile, scaled down to fit.
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        const QSize tileSize(tile_->width(), tile_->height());
+        const QSize tileSize = tile_.size;
         if (tileSize.width() <= size.width() && tileSize.height() <= size.height()) return tileSize;
         return tileSize.scaled(size, Qt::KeepAspectRatio);
     }
@@ -68,11 +68,11 @@ public:
 
 private:
     QIcon& icon() {
-        if (icon_.isNull()) icon_ = QIcon(QPixmap::fromImage(toQImage(*tile_, false)));
+        if (icon_.isNull()) icon_ = QIcon(QPixmap::fromImage(toQImage(tile_.bitmap(), false)));
         return icon_;
     }
 
-    std::shared_ptr<const Bitmap> tile_;
+    BrowserTile tile_;
     QIcon icon_;
 };
 
@@ -100,7 +100,7 @@ std::string ComponentList::fileNameOf(const QListWidgetItem& item) {
 int ComponentList::imageIndexOf(const QListWidgetItem& item) { return item.data(kImageIndexRole).toInt(); }
 
 QListWidgetItem* ComponentList::appendComponent(const std::string& fileName, int imageIndex,
-                                                std::shared_ptr<const Bitmap> tile) {
+                                                BrowserTile tile) {
     auto* item = new QListWidgetItem(QString::fromStdString(fileName), this);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setData(kFileNameRole, QByteArray::fromStdString(fileName));
@@ -160,7 +160,7 @@ ComponentBrowser::ComponentBrowser(const BrowserSettings& settings, QWidget* par
 }
 
 const Bitmap& ComponentBrowser::tileOf(const QListWidgetItem& item) const {
-    return *ImageList1.at(std::size_t(ComponentList::imageIndexOf(item)));
+    return ImageList1.at(std::size_t(ComponentList::imageIndexOf(item))).bitmap();
 }
 
 fs::path ComponentBrowser::componentPath(const QListWidgetItem& item) {

@@ -12,13 +12,13 @@
 #include <QWidget>
 
 #include "raster/bitmap.h"
+#include "ui/component_scan.h"
 
 class QGroupBox;
 class QMimeData;
 
 namespace mien::ui {
 
-class ComponentScan;
 
 // MIME type of a component dragged from a browser list; the data is the browser's name.
 inline constexpr const char* kComponentMimeType = "application/x-mien-component";
@@ -36,7 +36,7 @@ public:
     static int imageIndexOf(const QListWidgetItem& item);
 
     // The item's icon shows the tile; its pixmap is made when the list first paints the item.
-    QListWidgetItem* appendComponent(const std::string& fileName, int imageIndex, std::shared_ptr<const Bitmap> tile);
+    QListWidgetItem* appendComponent(const std::string& fileName, int imageIndex, BrowserTile tile);
     QListWidgetItem* selectedItem() const;
     // The drag payload for the item: the component MIME type naming this list's browser.
     QMimeData* componentMimeData() const;
@@ -79,7 +79,7 @@ public:
 
     QGroupBox* GroupBox1;
     ComponentList* ListView1;
-    std::vector<std::shared_ptr<const Bitmap>> ImageList1;  // the browsers share equal tiles
+    std::vector<BrowserTile> ImageList1;  // the browsers share equal tiles
 
 private:
     // Lists the current directory; returns the message of the first .BMP that failed to load.

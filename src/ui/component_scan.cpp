@@ -48,22 +48,29 @@ std::vector<ComponentScan::Entry> listCurrentDirectory() {
     return entries;
 }
 
+// The tiles of `source` in every size, plain silver for an empty source.
+TileCache::Tiles tilesOfPicture(Picture& source, const std::vector<QSize>& tileSizes) {
+    TileCache::Tiles tiles;
+    for (const QSize size : tileSizes)
+        tiles.push_back(std::make_shared<const Bitmap>(makeThumbnailTile(bitmapView(source), size.width(), size.height())));
+    return tiles;
+}
+
 // A .BMP is read by its bare name, relative to the current directory; the other listed types
 // are never opened and keep an empty source. The picture's key is taken before it is read, so a
 // picture that changes meanwhile is stored under the old key and read again next time.
 ComponentScan::Tiles makeTiles(const ComponentScan::Entry& entry, const std::vector<QSize>& tileSizes,
-                               const TileCache* cache) {
+                               const std::shared_ptr<const TileCache>& cache, const fs::path& directory) {
     ComponentScan::Tiles tiles;
     if (!entry.listed) return tiles;
     const bool isBitmapFile = upperExtension(entry.name) == ".BMP";
     if (isBitmapFile && cache) {
         tiles.cacheKey = TileCache::keyOf(entry.name);
-        if (tiles.cacheKey)
-            if (std::optional<TileCache::Tiles> cached = cache->find(*tiles.cacheKey)) {
-                tiles.bySize = std::move(*cached);
-                tiles.fromCache = true;
-                return tiles;
-            }
+        if (tiles.cacheKey && cache->holds(*tiles.cacheKey)) {
+            tiles.made = std::make_shared<const EntryTiles>(cache, *tiles.cacheKey, directory / entry.name, tileSizes);
+            tiles.fromCache = true;
+            return tiles;
+        }
     }
     Picture source;
     if (isBitmapFile) {
@@ -74,22 +81,45 @@ ComponentScan::Tiles makeTiles(const ComponentScan::Entry& entry, const std::vec
             tiles.cacheKey.reset();
         }
     }
-    for (const QSize size : tileSizes)
-        tiles.bySize.push_back(
-            std::make_shared<const Bitmap>(makeThumbnailTile(bitmapView(source), size.width(), size.height())));
+    tiles.made = std::make_shared<const EntryTiles>(tilesOfPicture(source, tileSizes));
     return tiles;
 }
 
 }  // namespace
 
+EntryTiles::EntryTiles(TileCache::Tiles made) : tiles_(std::move(made)) { std::call_once(made_, [] {}); }
+
+EntryTiles::EntryTiles(std::shared_ptr<const TileCache> cache, TileCache::Key key, fs::path picture,
+                       std::vector<QSize> sizes)
+    : cache_(std::move(cache)), key_(std::move(key)), picture_(std::move(picture)), sizes_(std::move(sizes)) {}
+
+// The picture is read by its full path: the browsers may have changed the current directory
+// since the scan. One that no longer loads gets plain tiles.
+const TileCache::Tiles& EntryTiles::bySize() const {
+    std::call_once(made_, [this] {
+        if (std::optional<TileCache::Tiles> cached = cache_->find(key_)) {
+            tiles_ = std::move(*cached);
+            return;
+        }
+        Picture source;
+        try {
+            loadPicture(source, picture_.string());
+        } catch (const std::exception&) {
+            source = Picture();
+        }
+        tiles_ = tilesOfPicture(source, sizes_);
+    });
+    return tiles_;
+}
+
 ComponentScan::ComponentScan(std::vector<QSize> tileSizes, std::optional<fs::path> cacheFolder)
     : tileSizes_(std::move(tileSizes)), entries_(listCurrentDirectory()) {
     std::error_code error;
     directory_ = fs::current_path(error);
-    if (cacheFolder && !error) cache_ = std::make_unique<TileCache>(*cacheFolder, directory_, tileSizes_);
+    if (cacheFolder && !error) cache_ = std::make_shared<const TileCache>(*cacheFolder, directory_, tileSizes_);
     tiles_ = QtConcurrent::mapped(entries_.cbegin(), entries_.cend(),
-                                  [sizes = tileSizes_, cache = cache_.get()](const Entry& entry) {
-                                      return makeTiles(entry, sizes, cache);
+                                  [sizes = tileSizes_, cache = cache_, directory = directory_](const Entry& entry) {
+                                      return makeTiles(entry, sizes, cache, directory);
                                   });
 }
 
@@ -105,19 +135,23 @@ ComponentScan::~ComponentScan() {
     }
 }
 
-// Rewrites the cache when a picture was read afresh or a stored one has gone from the directory.
+// Rewrites the cache when a picture was read afresh or a stored one has gone from the directory;
+// only then are the tiles that came from the cache read from it.
 void ComponentScan::updateCache() const {
-    std::vector<std::pair<TileCache::Key, TileCache::Tiles>> readable;
+    std::vector<std::pair<TileCache::Key, std::shared_ptr<const EntryTiles>>> readable;
     bool anyRead = false;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Tiles tiles = tiles_.resultAt(int(i));
         if (!tiles.cacheKey) continue;
         anyRead = anyRead || !tiles.fromCache;
-        readable.emplace_back(std::move(*tiles.cacheKey), std::move(tiles.bySize));
+        readable.emplace_back(std::move(*tiles.cacheKey), std::move(tiles.made));
     }
     std::vector<TileCache::Key> keys;
     for (const auto& entry : readable) keys.push_back(entry.first);
-    if (anyRead || !cache_->holdsExactly(keys)) cache_->store(readable);
+    if (!anyRead && cache_->holdsExactly(keys)) return;
+    std::vector<std::pair<TileCache::Key, TileCache::Tiles>> stored;
+    for (const auto& [key, made] : readable) stored.emplace_back(key, made->bySize());
+    cache_->store(stored);
 }
 
 bool ComponentScan::makesTilesOf(QSize tileSize) const {
@@ -126,9 +160,9 @@ bool ComponentScan::makesTilesOf(QSize tileSize) const {
 
 ComponentScan::Tiles ComponentScan::tilesOf(std::size_t entryIndex) const { return tiles_.resultAt(int(entryIndex)); }
 
-std::shared_ptr<const Bitmap> ComponentScan::tile(const Tiles& tiles, QSize tileSize) const {
+BrowserTile ComponentScan::tile(const Tiles& tiles, QSize tileSize) const {
     const auto size = std::find(tileSizes_.begin(), tileSizes_.end(), tileSize);
-    return tiles.bySize.at(std::size_t(size - tileSizes_.begin()));
+    return {tiles.made, std::size_t(size - tileSizes_.begin()), tileSize};
 }
 
 SharedComponentScan::SharedComponentScan(std::vector<QSize> tileSizes, std::optional<fs::path> cacheFolder)

@@ -198,10 +198,14 @@ void TileCache::readIndex() {
     }
 }
 
-std::optional<TileCache::Tiles> TileCache::find(const Key& key) const {
+bool TileCache::holds(const Key& key) const {
     const auto found = stored_.find(key.name);
-    if (found == stored_.end() || found->second.size != key.size || found->second.modified != key.modified)
-        return std::nullopt;
+    return found != stored_.end() && found->second.size == key.size && found->second.modified == key.modified;
+}
+
+std::optional<TileCache::Tiles> TileCache::find(const Key& key) const {
+    if (!holds(key)) return std::nullopt;
+    const auto found = stored_.find(key.name);
     std::vector<Bitmap> made;
     std::vector<iovec> parts;
     std::size_t total = 0;
@@ -220,10 +224,7 @@ std::optional<TileCache::Tiles> TileCache::find(const Key& key) const {
 
 bool TileCache::holdsExactly(const std::vector<Key>& keys) const {
     if (keys.size() != stored_.size()) return false;
-    return std::all_of(keys.begin(), keys.end(), [this](const Key& key) {
-        const auto found = stored_.find(key.name);
-        return found != stored_.end() && found->second.size == key.size && found->second.modified == key.modified;
-    });
+    return std::all_of(keys.begin(), keys.end(), [this](const Key& key) { return holds(key); });
 }
 
 void TileCache::store(const std::vector<std::pair<Key, Tiles>>& entries) const {

@@ -38,7 +38,11 @@ public:
 
     // The picture's key, or none when it cannot be read. Safe from any thread.
     static std::optional<Key> keyOf(const std::string& fileName);
-    // The stored tiles of the picture, or none. Safe from any thread.
+    // Whether the index lists the picture under this key; its tiles are read only by find().
+    // Safe from any thread.
+    bool holds(const Key& key) const;
+    // The stored tiles of the picture, or none (also when they turn out damaged). Safe from any
+    // thread.
     std::optional<Tiles> find(const Key& key) const;
     // Whether the stored entries are exactly these.
     bool holdsExactly(const std::vector<Key>& keys) const;

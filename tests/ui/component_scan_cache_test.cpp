@@ -69,9 +69,11 @@ protected:
         for (std::size_t i = 0; i < seen.tiles.size(); ++i) {
             SCOPED_TRACE(seen.names[i]);
             EXPECT_EQ(seen.tiles[i].failure, fresh.tiles[i].failure);
-            ASSERT_EQ(seen.tiles[i].bySize.size(), fresh.tiles[i].bySize.size());
-            for (std::size_t s = 0; s < seen.tiles[i].bySize.size(); ++s)
-                EXPECT_TRUE(test_support::samePixelsAs(*seen.tiles[i].bySize[s], *fresh.tiles[i].bySize[s]));
+            const TileCache::Tiles& seenTiles = seen.tiles[i].made->bySize();
+            const TileCache::Tiles& freshTiles = fresh.tiles[i].made->bySize();
+            ASSERT_EQ(seenTiles.size(), freshTiles.size());
+            for (std::size_t s = 0; s < seenTiles.size(); ++s)
+                EXPECT_TRUE(test_support::samePixelsAs(*seenTiles[s], *freshTiles[s]));
         }
     }
 
@@ -100,7 +102,7 @@ TEST_F(TileCacheTest, AChangedPictureIsReadAgain) {
     EXPECT_EQ(scan(cacheFolder_).fromCache, 7);  // and the cache has caught up
 }
 
-TEST_F(TileCacheTest, ADamagedCacheFileIsAMiss) {
+TEST_F(TileCacheTest, ADamagedCacheFileCostsOnlyTheHeadStart) {
     scan(cacheFolder_);
     std::vector<std::uint8_t> good = readFileBytes(cacheFile().string(), std::size_t(1) << 30);
     std::size_t tileBytes = 0;
@@ -123,7 +125,9 @@ TEST_F(TileCacheTest, ADamagedCacheFileIsAMiss) {
         {"cut inside the tiles", {good.begin(), good.end() - 1}, 6},
         {"a byte of the header", withByteFlipped(9), 0},
         {"a byte of the index", withByteFlipped(indexEnd - 12), 0},
-        {"a byte of the last tile", withByteFlipped(good.size() - 100), 6},
+        // Listed by the intact index; the damage shows when the tile is first asked for, and the
+        // tile is then made from the picture.
+        {"a byte of the last tile", withByteFlipped(good.size() - 100), 7},
         {"foreign content", std::vector<std::uint8_t>(good.size(), 0x42), 0},
     };
     for (const Damage& damage : damages) {

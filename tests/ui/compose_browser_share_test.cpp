@@ -1,10 +1,12 @@
 // Start-up's shared scan: the three browsers read each picture once between them, and each must
-// still show, report and leave behind exactly what a scan of its own gives.
+// still show, report and leave behind exactly what a scan of its own gives, also when its tiles
+// come from the tile cache as they are first drawn.
 #include <QApplication>
 
 #include "compose_fixture.h"
 #include "pixel_compare.h"
 #include "ui/component_scan.h"
+#include "ui/pane_widget.h"
 
 namespace mien::ui::testing {
 namespace {
@@ -22,6 +24,9 @@ BrowserView viewOf(const ComponentBrowser& browser) {
         const QListWidgetItem& item = *browser.ListView1->item(row);
         view.captions << item.text();
         view.tiles.push_back(browser.tileOf(item));
+        const QImage drawn = item.icon().pixmap(browser.tileSize()).toImage().convertToFormat(QImage::Format_RGB888);
+        EXPECT_EQ(drawn, toQImage(view.tiles.back(), false).convertToFormat(QImage::Format_RGB888))
+            << item.text().toStdString();
     }
     return view;
 }
@@ -45,24 +50,32 @@ TEST_F(SharedScanTest, EachBrowserShowsAndReportsWhatItsOwnScanGives) {
     const QStringList ownErrors = std::exchange(errors_.messages, {});
     ASSERT_EQ(ownErrors.size(), 3);
 
-    createWindows();
-    {
-        const SharedComponentScan shared(browserTileSizes());
-        runCreationHandlers();
+    // Without a cache, then with one: the first start fills it, the second reads it.
+    const fs::path cacheFolder = root_ / "cache" / "mien";
+    const std::optional<fs::path> caches[] = {std::nullopt, cacheFolder, cacheFolder};
+    for (const std::optional<fs::path>& cache : caches) {
+        SCOPED_TRACE(cache ? "with the tile cache" : "without a cache");
+        createWindows();
+        {
+            const SharedComponentScan shared(browserTileSizes(), cache);
+            runCreationHandlers();
+        }
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            ComponentBrowser& browser = *browsers()[i];
+            SCOPED_TRACE(browser.windowTitle().toStdString());
+            const BrowserView view = viewOf(browser);
+            EXPECT_EQ(view.captions, own[i].captions);
+            ASSERT_EQ(view.tiles.size(), own[i].tiles.size());
+            for (std::size_t t = 0; t < view.tiles.size(); ++t)
+                EXPECT_TRUE(test_support::samePixelsAs(view.tiles[t], own[i].tiles[t]))
+                    << view.captions[int(t)].toStdString();
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            EXPECT_TRUE(browser.ListView1->updatesEnabled());
+        }
+        EXPECT_EQ(std::exchange(errors_.messages, {}), ownErrors);
+        EXPECT_EQ(fs::current_path(), fs::canonical(ComponentDir()));
     }
-    for (std::size_t i = 0; i < own.size(); ++i) {
-        ComponentBrowser& browser = *browsers()[i];
-        SCOPED_TRACE(browser.windowTitle().toStdString());
-        const BrowserView view = viewOf(browser);
-        EXPECT_EQ(view.captions, own[i].captions);
-        ASSERT_EQ(view.tiles.size(), own[i].tiles.size());
-        for (std::size_t t = 0; t < view.tiles.size(); ++t)
-            EXPECT_TRUE(test_support::samePixelsAs(view.tiles[t], own[i].tiles[t])) << view.captions[int(t)].toStdString();
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_TRUE(browser.ListView1->updatesEnabled());
-    }
-    EXPECT_EQ(errors_.messages, ownErrors);
-    EXPECT_EQ(fs::current_path(), fs::canonical(ComponentDir()));
+    EXPECT_TRUE(fs::exists(TileCache::fileFor(cacheFolder, fs::canonical(ComponentDir()))));
 }
 
 }  // namespace
