@@ -1,5 +1,6 @@
 // Measures the program as a user meets it:
 //   app_measure startup          start-up as the program does it, exits once the main window shows
+//                                (with MIEN_LAUNCH_NS set, prints "shown MS", the time to that point)
 //   app_measure slider PICTURE   one threshold step end to end (binarize, working frame file,
 //                                repaint of the pane), median over the 256 positions, in microseconds
 //   app_measure open PICTURE     peak resident memory around opening PICTURE, in MiB
@@ -50,11 +51,18 @@ double peakMiB() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// With MIEN_LAUNCH_NS (the wall clock in nanoseconds when the process was launched, as
+// "date +%s%N" gives it), prints the milliseconds from the launch to the shown main window.
 int startup() {
     dispatch(mien::installDefaults);
     WindowSet windows;
     Form1->show();
     waitUntilShown(*Form1);
+    if (const char* launched = std::getenv("MIEN_LAUNCH_NS")) {
+        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        std::printf("shown %lld\n", (static_cast<long long>(now.count()) - std::atoll(launched)) / 1000000);
+    }
     return 0;
 }
 

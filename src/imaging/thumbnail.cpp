@@ -1,5 +1,7 @@
 #include "imaging/thumbnail.h"
 
+#include <cstring>
+
 #include "raster/canvas.h"
 #include "raster/convert.h"
 
@@ -29,9 +31,10 @@ FitResult fitRule(int sourceWidth, int sourceHeight, int tileWidth, int tileHeig
 }
 
 Bitmap makeThumbnailTile(const Bitmap& source, int tileWidth, int tileHeight) {
-    Bitmap tile(tileWidth, tileHeight);
-    for (int y = 0; y < tile.height(); ++y)
-        for (int x = 0; x < tile.width(); ++x) tile.setPixel(x, y, clSilver);
+    // Silver has the same value in all three channels, so the tile's rows are filled bytewise.
+    static_assert(clSilver == 0xC0C0C0);
+    Bitmap tile = Bitmap::forOverwrite(tileWidth, tileHeight);
+    for (int y = 0; y < tile.height(); ++y) std::memset(tile.row(y), 0xC0, std::size_t(tile.width()) * 3);
     const FitResult fit = fitRule(source.width(), source.height(), tileWidth, tileHeight);
     if (source.empty() || fit.width <= 0 || fit.height <= 0) return tile;
     tile.canvas().copyRect(TRect{fit.left, fit.top, fit.left + fit.width, fit.top + fit.height},

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <exception>
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include "imaging/thumbnail.h"
@@ -170,7 +171,14 @@ SharedComponentScan::SharedComponentScan(std::vector<QSize> tileSizes, std::opti
     activeSharing = this;
 }
 
-SharedComponentScan::~SharedComponentScan() { activeSharing = outer_; }
+// The scan ends on the thread pool, where it brings the tile cache up to date while the windows
+// show; the application waits for the pool before it ends.
+SharedComponentScan::~SharedComponentScan() {
+    activeSharing = outer_;
+    if (scan_)
+        QThreadPool::globalInstance()->start(
+            [scan = std::shared_ptr<ComponentScan>(std::move(scan_))]() mutable { scan.reset(); });
+}
 
 ComponentScan* SharedComponentScan::ofCurrentDirectory() {
     if (!activeSharing) return nullptr;

@@ -2,6 +2,7 @@
 // still show, report and leave behind exactly what a scan of its own gives, also when its tiles
 // come from the tile cache as they are first drawn.
 #include <QApplication>
+#include <QThreadPool>
 
 #include "compose_fixture.h"
 #include "pixel_compare.h"
@@ -60,6 +61,7 @@ TEST_F(SharedScanTest, EachBrowserShowsAndReportsWhatItsOwnScanGives) {
             const SharedComponentScan shared(browserTileSizes(), cache);
             runCreationHandlers();
         }
+        QThreadPool::globalInstance()->waitForDone();  // the shared scan ends there
         for (std::size_t i = 0; i < own.size(); ++i) {
             ComponentBrowser& browser = *browsers()[i];
             SCOPED_TRACE(browser.windowTitle().toStdString());
