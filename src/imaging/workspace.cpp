@@ -6,13 +6,13 @@
 namespace mien {
 
 Grid::Grid(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(std::size_t(columns) * rows) {}
+    : columns_(columns), rows_(rows), cells_(std::size_t(columns) * rows, 0) {}
 
 void Grid::ensure(int columns, int rows) {
     if (columns <= columns_ && rows <= rows_) return;
     const int newColumns = std::max(columns, columns_);
     const int newRows = std::max(rows, rows_);
-    decltype(cells_) grown(std::size_t(newColumns) * newRows);
+    decltype(cells_) grown(std::size_t(newColumns) * newRows, 0);
     for (int x = 0; x < columns_; ++x)
         std::memcpy(grown.data() + std::size_t(x) * newRows, column(x), sizeof(std::int32_t) * rows_);
     cells_ = std::move(grown);

@@ -33,7 +33,7 @@ public:
 private:
     int columns_;
     int rows_;
-    std::vector<std::int32_t, ZeroPageAllocator<std::int32_t>> cells_;
+    std::vector<std::int32_t, PixelAllocator<std::int32_t>> cells_;
 };
 
 // The grids and point lists that the main window's commands share, a plain value owned by the
