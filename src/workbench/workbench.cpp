@@ -70,23 +70,26 @@ Notice Workbench::openAs(const std::string& fileName, bool photo) {
     source.pictureChanged();
     source.width = source.picture.width();
     source.height = source.picture.height();
-    const Bitmap sourceCopy = bitmapView(source.picture).copy();
-    state_.selection.assign(sourceCopy);
-    return putFrame(sourceCopy);
+    return putFrame(bitmapView(source.picture).copy(), true);
 }
 
-Notice Workbench::openCancelled() { return putFrame(Bitmap()); }
+Notice Workbench::openCancelled() { return putFrame(Bitmap(), false); }
 
-// The working frame of the source copy goes to the selection and result panes.
-Notice Workbench::putFrame(const Bitmap& sourceCopy) {
-    const std::optional<Bitmap> frame =
+// The working frame of the source copy goes to the selection and result panes. Open shows the
+// copy in the selection pane first, and the frame replaces it there at once: the copy stays only
+// when no frame can be made.
+Notice Workbench::putFrame(Bitmap&& sourceCopy, bool selectionShowsCopy) {
+    std::optional<Bitmap> frame =
         ResampleToFrame(sourceCopy, state_.source.width, state_.source.height, kFrameWidth, kFrameHeight);
-    if (!frame) return std::string(msg::kInvalidedParameter);
     ImagePane& selection = state_.selection;
+    if (!frame) {
+        if (selectionShowsCopy) selection.set(std::move(sourceCopy));
+        return std::string(msg::kInvalidedParameter);
+    }
     selection.width = kFrameWidth;
     selection.height = kFrameHeight;
     selection.assign(*frame);
-    state_.result.assign(*frame);
+    state_.result.set(std::move(*frame));
     return std::nullopt;
 }
 
