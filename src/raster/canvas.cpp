@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <smmintrin.h>
+#include "raster/simd.h"
 
 namespace mien {
 
@@ -217,8 +217,21 @@ void averageEachPixel(Bitmap& target, const Bitmap& source, const std::vector<Ax
         }
 }
 
+// sums[i] += weight * bytes[i] for count bytes, 16 at a time.
+MIEN_AVX512 void addWeightedRowAvx512(const std::uint8_t* bytes, std::size_t count, std::uint32_t weight,
+                                      std::uint32_t* sums) {
+    const __m512i factor = _mm512_set1_epi32(int(weight));
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i wide = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        _mm512_storeu_si512(sums + i, _mm512_add_epi32(_mm512_loadu_si512(sums + i), _mm512_mullo_epi32(wide, factor)));
+    }
+    for (; i < count; ++i) sums[i] += weight * bytes[i];
+}
+
 // sums[i] += weight * bytes[i] for count bytes.
 void addWeightedRow(const std::uint8_t* bytes, std::size_t count, std::uint32_t weight, std::uint32_t* sums) {
+    if (simdLevel() == SimdLevel::Avx512) return addWeightedRowAvx512(bytes, count, weight, sums);
     const __m128i factor = _mm_set1_epi32(int(weight));
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {

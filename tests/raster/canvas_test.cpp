@@ -5,6 +5,7 @@
 
 #include "raster/canvas.h"
 #include "pixel_compare.h"
+#include "simd_levels.h"
 
 namespace mien {
 namespace {
@@ -274,7 +275,9 @@ Bitmap referenceReduction(int width, int height, TColor background, const TRect&
     return result;
 }
 
-TEST(CanvasCopyRect, ReductionMatchesThePixelByPixelAreaAverage) {
+using CopyRectAtEveryLevel = EverySimdLevel;
+
+TEST_P(CopyRectAtEveryLevel, ReductionMatchesThePixelByPixelAreaAverage) {
     Bitmap source(23, 17);
     std::uint32_t state = 12345;
     for (int y = 0; y < source.height(); ++y)
@@ -304,6 +307,8 @@ TEST(CanvasCopyRect, ReductionMatchesThePixelByPixelAreaAverage) {
         EXPECT_TRUE(test_support::samePixelsAs(target, referenceReduction(8, 8, clSilver, c.target, source, c.from)));
     }
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(CopyRectAtEveryLevel);
 
 TEST(CanvasCopyRect, HugeRectanglesOfEqualSizeCopyPixelForPixel) {
     // Both runs 4e9 pixels long: each covered pixel weighs 4e9 units, beyond any 32-bit sum.
