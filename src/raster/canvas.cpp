@@ -244,6 +244,54 @@ void addWeightedRow(const std::uint8_t* bytes, std::size_t count, std::uint32_t 
     for (; i < count; ++i) sums[i] += weight * bytes[i];
 }
 
+// Rows of equal weight are first added unweighted in 16 bits, then weighted once: at most this
+// many rows of bytes fit a 16-bit sum.
+constexpr std::size_t kPlainRows = 65535 / 255;
+
+// plain[i] += bytes[i] for count bytes, 32 at a time.
+MIEN_AVX512 void addPlainRowAvx512(const std::uint8_t* bytes, std::size_t count, std::uint16_t* plain) {
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m512i wide = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)));
+        _mm512_storeu_si512(plain + i, _mm512_add_epi16(_mm512_loadu_si512(plain + i), wide));
+    }
+    for (; i < count; ++i) plain[i] = std::uint16_t(plain[i] + bytes[i]);
+}
+
+// sums[i] += weight * plain[i] for count sums, 16 at a time.
+MIEN_AVX512 void addWeightedPlainAvx512(const std::uint16_t* plain, std::size_t count, std::uint32_t weight,
+                                        std::uint32_t* sums) {
+    const __m512i factor = _mm512_set1_epi32(int(weight));
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m512i wide = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain + i)));
+        _mm512_storeu_si512(sums + i, _mm512_add_epi32(_mm512_loadu_si512(sums + i), _mm512_mullo_epi32(wide, factor)));
+    }
+    for (; i < count; ++i) sums[i] += weight * plain[i];
+}
+
+// Adds the weighted source rows of one target row into `sums` (count bytes from column byte
+// `from` of each row). At the AVX-512 level a stretch of rows of equal weight, as the inside of
+// a reduction has, is summed in `plain` first and weighted once; the sums are the same.
+void addWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
+                     std::vector<std::uint16_t>& plain, std::uint32_t* sums) {
+    const bool grouped = simdLevel() == SimdLevel::Avx512;
+    for (std::size_t r = 0; r < row.weights.size();) {
+        std::size_t end = r + 1;
+        while (grouped && end < row.weights.size() && row.weights[end] == row.weights[r] && end - r < kPlainRows) ++end;
+        const auto weight = std::uint32_t(row.weights[r]);
+        if (end - r == 1) {
+            addWeightedRow(source.row(row.first + int(r)) + from, count, weight, sums);
+        } else {
+            plain.assign(count, 0);
+            for (std::size_t k = r; k < end; ++k)
+                addPlainRowAvx512(source.row(row.first + int(k)) + from, count, plain.data());
+            addWeightedPlainAvx512(plain.data(), count, weight, sums);
+        }
+        r = end;
+    }
+}
+
 // Separable: the weighted source rows of each target row summed into one row of 32-bit channel
 // sums, then the columns of that row weighted into target pixels. Exact while a row sum stays
 // below 2^32 and a pixel's sum below 2^62.
@@ -262,17 +310,22 @@ void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vec
     }
     const std::size_t bytes = 3 * std::size_t(to - from);
     std::vector<std::uint32_t> sums(bytes);
+    std::vector<std::uint16_t> plain;
     for (const AxisSpan& row : rows) {
         std::fill(sums.begin(), sums.end(), 0);
-        for (std::size_t r = 0; r < row.weights.size(); ++r)
-            addWeightedRow(source.row(row.first + int(r)) + 3 * std::size_t(from), bytes,
-                           std::uint32_t(row.weights[r]), sums.data());
+        addWeightedRows(source, row, 3 * std::size_t(from), bytes, plain, sums.data());
         std::uint8_t* out = target.row(row.target);
         for (const AxisSpan& column : columns) {
             std::uint64_t channel[3] = {0, 0, 0};
             const std::uint32_t* sum = sums.data() + 3 * std::size_t(column.first - from);
-            for (std::size_t c = 0; c < column.weights.size(); ++c, sum += 3)
-                for (int ch = 0; ch < 3; ++ch) channel[ch] += column.weights[c] * sum[ch];
+            // Columns of equal weight are added first and weighted once.
+            for (std::size_t c = 0; c < column.weights.size();) {
+                const std::uint64_t weight = column.weights[c];
+                std::uint64_t plainChannel[3] = {0, 0, 0};
+                for (; c < column.weights.size() && column.weights[c] == weight; ++c, sum += 3)
+                    for (int ch = 0; ch < 3; ++ch) plainChannel[ch] += sum[ch];
+                for (int ch = 0; ch < 3; ++ch) channel[ch] += weight * plainChannel[ch];
+            }
             const std::uint64_t total = row.total * column.total;
             std::uint8_t* pixel = out + 3 * std::size_t(column.target);
             for (int ch = 0; ch < 3; ++ch) pixel[ch] = roundedAverage(channel[ch], total);

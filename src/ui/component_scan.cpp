@@ -53,7 +53,8 @@ std::vector<ComponentScan::Entry> listCurrentDirectory() {
 TileCache::Tiles tilesOfPicture(Picture& source, const std::vector<QSize>& tileSizes) {
     TileCache::Tiles tiles;
     for (const QSize size : tileSizes)
-        tiles.push_back(std::make_shared<const Bitmap>(makeThumbnailTile(bitmapView(source), size.width(), size.height())));
+        tiles.push_back(
+            std::make_shared<const Bitmap>(makeThumbnailTile(bitmapView(source), size.width(), size.height())));
     return tiles;
 }
 
