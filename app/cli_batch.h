@@ -40,9 +40,10 @@ int runEach(const std::vector<std::string>& inputs, const std::function<void(std
 
 // Runs the jobs with `workers` pictures made at a time, each thread making and writing one input's
 // picture at a time (in the format: a bitmap as a BMP file unless PNG is asked for) and freeing it
-// before taking the next input; a picture's wait for the disk holds no worker. A failing input is reported with its name, in input order, and the others still
-// run. With `progress`, a progress bar counting the finished inputs is drawn on standard error.
-// Returns the number of inputs that failed.
+// before taking the next input; a picture's wait for the disk holds no worker. A failing input is
+// reported with its name, in input order, and the others still run. With `progress`, a progress
+// bar counting the finished inputs is drawn on standard error. Returns the number of inputs that
+// failed.
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,
             PhotoFormat format);
 

@@ -229,9 +229,8 @@ MIEN_AVX512 void addWeightedRowAvx512(const std::uint8_t* bytes, std::size_t cou
     for (; i < count; ++i) sums[i] += weight * bytes[i];
 }
 
-// sums[i] += weight * bytes[i] for count bytes.
+// sums[i] += weight * bytes[i] for count bytes, 4 at a time.
 void addWeightedRow(const std::uint8_t* bytes, std::size_t count, std::uint32_t weight, std::uint32_t* sums) {
-    if (simdLevel() == SimdLevel::Avx512) return addWeightedRowAvx512(bytes, count, weight, sums);
     const __m128i factor = _mm_set1_epi32(int(weight));
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -275,17 +274,21 @@ MIEN_AVX512 void addWeightedPlainAvx512(const std::uint16_t* plain, std::size_t 
 // a reduction has, is summed in `plain` first and weighted once; the sums are the same.
 void addWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
                      std::vector<std::uint16_t>& plain, std::uint32_t* sums) {
-    const bool grouped = simdLevel() == SimdLevel::Avx512;
+    const auto bytesOf = [&](std::size_t r) { return source.row(row.first + int(r)) + from; };
+    if (simdLevel() != SimdLevel::Avx512) {
+        for (std::size_t r = 0; r < row.weights.size(); ++r)
+            addWeightedRow(bytesOf(r), count, std::uint32_t(row.weights[r]), sums);
+        return;
+    }
     for (std::size_t r = 0; r < row.weights.size();) {
         std::size_t end = r + 1;
-        while (grouped && end < row.weights.size() && row.weights[end] == row.weights[r] && end - r < kPlainRows) ++end;
+        while (end < row.weights.size() && row.weights[end] == row.weights[r] && end - r < kPlainRows) ++end;
         const auto weight = std::uint32_t(row.weights[r]);
         if (end - r == 1) {
-            addWeightedRow(source.row(row.first + int(r)) + from, count, weight, sums);
+            addWeightedRowAvx512(bytesOf(r), count, weight, sums);
         } else {
             plain.assign(count, 0);
-            for (std::size_t k = r; k < end; ++k)
-                addPlainRowAvx512(source.row(row.first + int(k)) + from, count, plain.data());
+            for (std::size_t k = r; k < end; ++k) addPlainRowAvx512(bytesOf(k), count, plain.data());
             addWeightedPlainAvx512(plain.data(), count, weight, sums);
         }
         r = end;

@@ -89,15 +89,16 @@ ComponentScan::Tiles makeTiles(const ComponentScan::Entry& entry, const std::vec
 
 }  // namespace
 
-EntryTiles::EntryTiles(TileCache::Tiles made) : tiles_(std::move(made)) { std::call_once(made_, [] {}); }
+EntryTiles::EntryTiles(TileCache::Tiles made) : tiles_(std::move(made)) {}
 
 EntryTiles::EntryTiles(std::shared_ptr<const TileCache> cache, TileCache::Key key, fs::path picture,
                        std::vector<QSize> sizes)
     : cache_(std::move(cache)), key_(std::move(key)), picture_(std::move(picture)), sizes_(std::move(sizes)) {}
 
-// The picture is read by its full path: the browsers may have changed the current directory
-// since the scan. One that no longer loads gets plain tiles.
+// Tiles without a cache were made by the scan. The picture is read by its full path: the browsers
+// may have changed the current directory since the scan. One that no longer loads gets plain tiles.
 const TileCache::Tiles& EntryTiles::bySize() const {
+    if (!cache_) return tiles_;
     std::call_once(made_, [this] {
         if (std::optional<TileCache::Tiles> cached = cache_->find(key_)) {
             tiles_ = std::move(*cached);

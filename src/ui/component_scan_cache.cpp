@@ -198,14 +198,18 @@ void TileCache::readIndex() {
     }
 }
 
-bool TileCache::holds(const Key& key) const {
+const TileCache::Stored* TileCache::storedUnder(const Key& key) const {
     const auto found = stored_.find(key.name);
-    return found != stored_.end() && found->second.size == key.size && found->second.modified == key.modified;
+    if (found == stored_.end() || found->second.size != key.size || found->second.modified != key.modified)
+        return nullptr;
+    return &found->second;
 }
 
+bool TileCache::holds(const Key& key) const { return storedUnder(key) != nullptr; }
+
 std::optional<TileCache::Tiles> TileCache::find(const Key& key) const {
-    if (!holds(key)) return std::nullopt;
-    const auto found = stored_.find(key.name);
+    const Stored* stored = storedUnder(key);
+    if (!stored) return std::nullopt;
     std::vector<Bitmap> made;
     std::vector<iovec> parts;
     std::size_t total = 0;
@@ -214,11 +218,11 @@ std::optional<TileCache::Tiles> TileCache::find(const Key& key) const {
         parts.push_back({tile.row(0), tile.stride() * std::size_t(tile.height())});
         total += parts.back().iov_len;
     }
-    if (::preadv(file_, parts.data(), int(parts.size()), off_t(found->second.offset)) != ssize_t(total))
+    if (::preadv(file_, parts.data(), int(parts.size()), off_t(stored->offset)) != ssize_t(total))
         return std::nullopt;
     Tiles tiles;
     for (Bitmap& tile : made) tiles.push_back(std::make_shared<const Bitmap>(std::move(tile)));
-    if (checksumOf(tiles) != found->second.checksum) return std::nullopt;
+    if (checksumOf(tiles) != stored->checksum) return std::nullopt;
     return tiles;
 }
 

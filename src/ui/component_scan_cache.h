@@ -64,6 +64,8 @@ private:
         std::uint64_t checksum;
     };
     void readIndex();
+    // The index entry of the picture under this key, or null.
+    const Stored* storedUnder(const Key& key) const;
     std::vector<std::uint8_t> header() const;
     std::size_t tileBytes() const;
 
