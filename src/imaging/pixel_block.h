@@ -79,4 +79,71 @@ inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel
     for (; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = levels[x];
 }
 
+// Sixty-four pixels at a time with AVX-512: four blocks of 16, block k in 128-bit lane k, so
+// that every step above works lane by lane and byte i of a lane-wise result belongs to pixel i.
+inline constexpr int kWidePixels = 64;
+
+struct WideParts {
+    __m512i part[3];  // lane k holds bytes 16 * part .. 16 * part + 15 of block k
+};
+
+namespace detail {
+
+// Chunk c of the 192 bytes is bytes 16 c .. 16 c + 15; block k, part p is chunk 3 k + p. Each
+// regrouping takes two two-source permutes of 64-bit halves (index 8 and up: second source).
+MIEN_AVX512 inline __m512i regroup(__m512i first, __m512i second, __m512i third, const long long (&step)[2][8]) {
+    const __m512i firstTwo = _mm512_permutex2var_epi64(first, _mm512_loadu_si512(step[0]), second);
+    return _mm512_permutex2var_epi64(firstTwo, _mm512_loadu_si512(step[1]), third);
+}
+
+// Parts from chunks: part 0 = chunks 0 3 6 9, part 1 = 1 4 7 10, part 2 = 2 5 8 11.
+inline constexpr long long kToParts[3][2][8] = {
+    {{0, 1, 6, 7, 12, 13, 0, 1}, {0, 1, 2, 3, 4, 5, 10, 11}},
+    {{2, 3, 8, 9, 14, 15, 0, 1}, {0, 1, 2, 3, 4, 5, 12, 13}},
+    {{4, 5, 10, 11, 0, 1, 0, 1}, {0, 1, 2, 3, 8, 9, 14, 15}},
+};
+// Chunks from parts: bytes 0..63 = lanes 0 of parts 0 1 2 and lane 1 of part 0, and so on.
+inline constexpr long long kToChunks[3][2][8] = {
+    {{0, 1, 8, 9, 0, 1, 2, 3}, {0, 1, 2, 3, 8, 9, 6, 7}},
+    {{10, 11, 0, 1, 4, 5, 12, 13}, {0, 1, 10, 11, 4, 5, 6, 7}},
+    {{0, 1, 6, 7, 14, 15, 0, 1}, {12, 13, 2, 3, 4, 5, 14, 15}},
+};
+
+MIEN_AVX512 inline __m512i broadcastMask(const std::array<std::int8_t, 16>& bytes) {
+    return _mm512_broadcast_i32x4(mask(bytes));
+}
+
+}  // namespace detail
+
+MIEN_AVX512 inline WideParts loadWide(const std::uint8_t* bgr) {
+    const __m512i chunks[3] = {_mm512_loadu_si512(bgr), _mm512_loadu_si512(bgr + 64), _mm512_loadu_si512(bgr + 128)};
+    WideParts wide;
+    for (int p = 0; p < 3; ++p) wide.part[p] = detail::regroup(chunks[0], chunks[1], chunks[2], detail::kToParts[p]);
+    return wide;
+}
+
+MIEN_AVX512 inline void storeWide(std::uint8_t* bgr, const WideParts& wide) {
+    for (int c = 0; c < 3; ++c)
+        _mm512_storeu_si512(bgr + 64 * c, detail::regroup(wide.part[0], wide.part[1], wide.part[2], detail::kToChunks[c]));
+}
+
+struct WideChannels {
+    __m512i blue, green, red;
+};
+
+MIEN_AVX512 inline __m512i gatherWide(const WideParts& wide, int channel) {
+    const auto& masks = detail::kChannelMasks[channel];
+    return _mm512_or_si512(_mm512_or_si512(_mm512_shuffle_epi8(wide.part[0], detail::broadcastMask(masks[0])),
+                                           _mm512_shuffle_epi8(wide.part[1], detail::broadcastMask(masks[1]))),
+                           _mm512_shuffle_epi8(wide.part[2], detail::broadcastMask(masks[2])));
+}
+
+MIEN_AVX512 inline WideChannels channels(const WideParts& wide) {
+    return {gatherWide(wide, 0), gatherWide(wide, 1), gatherWide(wide, 2)};
+}
+
+MIEN_AVX512 inline __m512i spreadWide(__m512i values, int part) {
+    return _mm512_shuffle_epi8(values, detail::broadcastMask(detail::kSpreadMasks[part]));
+}
+
 }  // namespace mien::block

@@ -168,10 +168,129 @@ __m128i settle(const BlockVerdict& verdict, const std::uint8_t* source) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(accepted));
 }
 
-// Each pixel ends as the source pixel where accepted and white elsewhere.
-template <BlockVerdict (*blockVerdict)(const block::Channels&), bool (*accepts)(int, int, int)>
-void segmentRow(const std::uint8_t* source, std::uint8_t* target, int width) {
+// The same tests on 64 pixels with AVX-512, lane by lane as above; comparisons give masks,
+// which become lanes of ones again where the packs need them.
+MIEN_AVX512 inline __m512i ones32(__mmask16 mask) { return _mm512_movm_epi32(mask); }
+
+MIEN_AVX512 inline __m512i packMasksWide(__m512i a, __m512i b, __m512i c, __m512i d) {
+    return _mm512_packs_epi16(_mm512_packs_epi32(a, b), _mm512_packs_epi32(c, d));
+}
+
+MIEN_AVX512 inline __mmask16 betweenWide(__m512i value, int lowest, int highest) {
+    return _mm512_cmpge_epi32_mask(value, _mm512_set1_epi32(lowest)) & _mm512_cmple_epi32_mask(value, _mm512_set1_epi32(highest));
+}
+
+struct WideVerdict {
+    __mmask64 accepted;
+    __mmask64 undecided;
+};
+
+MIEN_AVX512 WideVerdict ycbcrWide(const block::WideChannels& pixels) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i crRedGreen = _mm512_set1_epi32(-419 * 65536 + 500);
+    const __m512i cbRedGreen = _mm512_set1_epi32(int(std::uint32_t(-332) << 16 | std::uint16_t(-169)));
+    const __m512i crBlue = _mm512_set1_epi32(std::uint16_t(-81));
+    const __m512i cbBlue = _mm512_set1_epi32(500);
+    __m512i masks[4];
+    for (int half = 0; half < 2; ++half) {
+        const auto widen = [&](__m512i bytes) MIEN_AVX512 {
+            return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
+        };
+        const __m512i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
+        for (int quarter = 0; quarter < 2; ++quarter) {
+            const __m512i redGreen = quarter ? _mm512_unpackhi_epi16(red, green) : _mm512_unpacklo_epi16(red, green);
+            const __m512i blueZero = quarter ? _mm512_unpackhi_epi16(blue, zero) : _mm512_unpacklo_epi16(blue, zero);
+            const __m512i cr = _mm512_add_epi32(_mm512_madd_epi16(redGreen, crRedGreen), _mm512_madd_epi16(blueZero, crBlue));
+            const __m512i cb = _mm512_add_epi32(_mm512_madd_epi16(redGreen, cbRedGreen), _mm512_madd_epi16(blueZero, cbBlue));
+            masks[2 * half + quarter] = ones32(betweenWide(cr, 5000, 45000) & betweenWide(cb, -51000, -1000));
+        }
+    }
+    return {_mm512_movepi8_mask(packMasksWide(masks[0], masks[1], masks[2], masks[3])), 0};
+}
+
+struct HueVerdict {
+    __m512i accepted, undecided;
+};
+
+MIEN_AVX512 HueVerdict hueWide(__m512i numerator, __m512i redMinusGreen, __m512i greenMinusBlue, bool high) {
+    const __m512 cosBoundSquared = _mm512_set1_ps(float(std::cos(1.388) * std::cos(1.388)));
+    const __m512i zero = _mm512_setzero_si512();
+    const auto interleave = [high](__m512i a, __m512i b) MIEN_AVX512 {
+        return high ? _mm512_unpackhi_epi16(a, b) : _mm512_unpacklo_epi16(a, b);
+    };
+    const __m512i paired = interleave(numerator, zero);
+    const __m512 numeratorSquared = _mm512_cvtepi32_ps(_mm512_madd_epi16(paired, paired));
+    const __m512i redMinusBlue = _mm512_add_epi16(redMinusGreen, greenMinusBlue);
+    const __m512i rootSquared = _mm512_madd_epi16(interleave(redMinusGreen, redMinusBlue), interleave(redMinusGreen, greenMinusBlue));
+    const __m512 fourRootSquared = _mm512_cvtepi32_ps(_mm512_slli_epi32(rootSquared, 2));
+    const __m512 excess = _mm512_sub_ps(numeratorSquared, _mm512_mul_ps(cosBoundSquared, fourRootSquared));
+    const __m512 margin = _mm512_mul_ps(_mm512_add_ps(numeratorSquared, fourRootSquared), _mm512_set1_ps(1.0f / 16384));
+    const __mmask16 above = _mm512_cmp_ps_mask(excess, margin, _CMP_GT_OQ);
+    const __mmask16 below = _mm512_cmp_ps_mask(excess, _mm512_sub_ps(_mm512_setzero_ps(), margin), _CMP_LT_OQ);
+    return {ones32(above), ones32(__mmask16(~(above | below)))};
+}
+
+MIEN_AVX512 WideVerdict hsvWide(const block::WideChannels& pixels) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i maximum = _mm512_max_epu8(_mm512_max_epu8(pixels.red, pixels.green), pixels.blue);
+    const __m512i minimum = _mm512_min_epu8(_mm512_min_epu8(pixels.red, pixels.green), pixels.blue);
+    const __m512i spread = _mm512_sub_epi8(maximum, minimum);
+    const __mmask64 plainBytes = _mm512_cmpge_epu8_mask(maximum, _mm512_set1_epi8(90)) &
+                                 _mm512_cmple_epu8_mask(pixels.blue, pixels.green) & _mm512_test_epi8_mask(spread, spread);
+    __m512i accepted[4], undecided[4], plainWords[2];
+    for (int half = 0; half < 2; ++half) {
+        const auto widen = [&](__m512i bytes) MIEN_AVX512 {
+            return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
+        };
+        const __m512i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
+        const __m512i spreadTimes100 = _mm512_mullo_epi16(widen(spread), _mm512_set1_epi16(100));
+        const __m512i max16 = widen(maximum);
+        const __mmask32 insideSaturation =
+            _mm512_cmple_epi16_mask(_mm512_mullo_epi16(max16, _mm512_set1_epi16(23)), spreadTimes100) &
+            _mm512_cmple_epi16_mask(spreadTimes100, _mm512_mullo_epi16(max16, _mm512_set1_epi16(63)));
+        const __m512i numerator = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_add_epi16(red, red), green), blue);
+        plainWords[half] = _mm512_movm_epi16(insideSaturation & _mm512_cmpgt_epi16_mask(numerator, zero));
+        const __m512i redMinusGreen = _mm512_sub_epi16(red, green), greenMinusBlue = _mm512_sub_epi16(green, blue);
+        for (int quarter = 0; quarter < 2; ++quarter) {
+            const HueVerdict hue = hueWide(numerator, redMinusGreen, greenMinusBlue, quarter == 1);
+            accepted[2 * half + quarter] = hue.accepted;
+            undecided[2 * half + quarter] = hue.undecided;
+        }
+    }
+    const __mmask64 plain = plainBytes & _mm512_movepi8_mask(_mm512_packs_epi16(plainWords[0], plainWords[1]));
+    return {plain & _mm512_movepi8_mask(packMasksWide(accepted[0], accepted[1], accepted[2], accepted[3])),
+            plain & _mm512_movepi8_mask(packMasksWide(undecided[0], undecided[1], undecided[2], undecided[3]))};
+}
+
+// 64 pixels at a time, then the rest as below. Undecided pixels are settled one by one.
+template <WideVerdict (*wideVerdict)(const block::WideChannels&)>
+MIEN_AVX512 int segmentRowAvx512(const std::uint8_t* source, std::uint8_t* target, int width) {
     int x = 0;
+    for (; x + block::kWidePixels <= width; x += block::kWidePixels, source += 3 * block::kWidePixels,
+                                            target += 3 * block::kWidePixels) {
+        const block::WideParts parts = block::loadWide(source);
+        WideVerdict verdict = wideVerdict(block::channels(parts));
+        for (std::uint64_t open = verdict.undecided; open != 0; open &= open - 1) {
+            const int i = __builtin_ctzll(open);
+            const std::uint8_t* pixel = source + 3 * i;
+            if (hsvSkinExact(pixel[2], pixel[1], pixel[0])) verdict.accepted |= __mmask64(1) << i;
+        }
+        const __m512i rejected = _mm512_movm_epi8(~verdict.accepted);
+        block::WideParts painted;
+        for (int part = 0; part < 3; ++part)
+            painted.part[part] = _mm512_or_si512(parts.part[part], block::spreadWide(rejected, part));
+        block::storeWide(target, painted);
+    }
+    return x;
+}
+
+// Each pixel ends as the source pixel where accepted and white elsewhere.
+template <BlockVerdict (*blockVerdict)(const block::Channels&), bool (*accepts)(int, int, int),
+          int (*wideRow)(const std::uint8_t*, std::uint8_t*, int)>
+void segmentRow(const std::uint8_t* source, std::uint8_t* target, int width) {
+    int x = simdLevel() == SimdLevel::Avx512 ? wideRow(source, target, width) : 0;
+    source += 3 * x;
+    target += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, source += 3 * block::kPixels, target += 3 * block::kPixels) {
         const __m128i accepted = settle(blockVerdict(block::load(source)), source);
         for (int part = 0; part < 3; ++part) {
@@ -196,7 +315,8 @@ bool ycbcrSkin(int red, int green, int blue) { return ycbcrFast(red, green, blue
 void segmentSkin(const Bitmap& source, Bitmap& target, SkinRule rule) {
     const int width = std::min(source.width(), target.width());
     const int height = std::min(source.height(), target.height());
-    const auto row = rule == SkinRule::Hsv ? segmentRow<hsvBlock, hsvFast> : segmentRow<ycbcrBlock, ycbcrFast>;
+    const auto row = rule == SkinRule::Hsv ? segmentRow<hsvBlock, hsvFast, segmentRowAvx512<hsvWide>>
+                                           : segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx512<ycbcrWide>>;
     for (int y = 0; y < height; ++y) row(source.row(y), target.row(y), width);
 }
 
