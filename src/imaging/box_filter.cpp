@@ -25,12 +25,27 @@ using CellRow = std::vector<std::uint16_t>;
 constexpr int kRoom = 16;
 constexpr int kPrefetchAhead = 8192;
 
+// 64 pixels at a time with AVX-512; returns how many pixels it took.
+MIEN_AVX512 int loadBluesAvx512(const std::uint8_t* pixel, int width, std::uint8_t* blues, std::uint16_t* cells) {
+    int x = 0;
+    for (; x + block::kWidePixels <= width; x += block::kWidePixels, pixel += 3 * block::kWidePixels) {
+        for (int line = 0; line < 3; ++line)
+            _mm_prefetch(reinterpret_cast<const char*>(pixel + kPrefetchAhead + 64 * line), _MM_HINT_T0);
+        const __m512i blue = block::gatherWide(block::loadWide(pixel), 0);
+        _mm512_storeu_si512(blues + x, blue);
+        _mm512_storeu_si512(cells + x + 1, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(blue)));
+        _mm512_storeu_si512(cells + x + 33, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(blue, 1)));
+    }
+    return x;
+}
+
 // Row y of the picture: its blue bytes into blues (which go into the grid a strip at a time) and
 // into cells, with the grid's cell [W][y].
 void loadPictureRow(const Bitmap& bitmap, const Grid& grid, int y, std::uint8_t* blues, CellRow& cells) {
     const int width = bitmap.width();
     const std::uint8_t* pixel = bitmap.row(y);
-    int x = 0;
+    int x = simdLevel() == SimdLevel::Avx512 ? loadBluesAvx512(pixel, width, blues, cells.data()) : 0;
+    pixel += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
         _mm_prefetch(reinterpret_cast<const char*>(pixel + kPrefetchAhead), _MM_HINT_T0);
         const __m128i blue = block::load(pixel).blue;
@@ -57,15 +72,52 @@ __m128i means8(const std::uint16_t* columnSums) {
     return _mm_mulhi_epu16(nine, _mm_set1_epi16(7282));
 }
 
+inline __attribute__((always_inline)) void addRuns(const std::uint16_t* above, const std::uint16_t* middle,
+                                                    const std::uint16_t* below, std::uint16_t* sums, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) sums[i] = std::uint16_t(above[i] + middle[i] + below[i]);
+}
+
+void addRunsBaseline(const std::uint16_t* above, const std::uint16_t* middle, const std::uint16_t* below,
+                     std::uint16_t* sums, std::size_t count) {
+    addRuns(above, middle, below, sums, count);
+}
+
+MIEN_AVX512 void addRunsAvx512(const std::uint16_t* above, const std::uint16_t* middle, const std::uint16_t* below,
+                               std::uint16_t* sums, std::size_t count) {
+    addRuns(above, middle, below, sums, count);
+}
+
+MIEN_AVX512 __m256i means32(const std::uint16_t* columnSums) {
+    const auto at = [&](int i) MIEN_AVX512 { return _mm512_loadu_si512(columnSums + i); };
+    const __m512i nine = _mm512_add_epi16(_mm512_add_epi16(at(0), at(1)), at(2));
+    return _mm512_cvtepi16_epi8(_mm512_mulhi_epu16(nine, _mm512_set1_epi16(7282)));
+}
+
+// 64 means at a time, spread over their pixels; returns how many pixels it wrote.
+MIEN_AVX512 int writeMeansAvx512(const std::uint16_t* columnSums, std::uint8_t* pixel, int width) {
+    int x = 0;
+    for (; x + block::kWidePixels <= width; x += block::kWidePixels, pixel += 3 * block::kWidePixels) {
+        const __m512i means = _mm512_inserti64x4(_mm512_castsi256_si512(means32(columnSums + x)),
+                                                 means32(columnSums + x + 32), 1);
+        block::WideParts spread;
+        for (int part = 0; part < 3; ++part) spread.part[part] = block::spreadWide(means, part);
+        block::storeWide(pixel, spread);
+    }
+    return x;
+}
+
 void writeMeans(const CellRow& above, const CellRow& middle, const CellRow& below, CellRow& columnSums,
                 std::uint8_t* means, std::uint8_t* pixel, int width) {
-    for (std::size_t i = 0; i < columnSums.size(); ++i) columnSums[i] = above[i] + middle[i] + below[i];
-    int x = 0;
+    const bool wide = simdLevel() == SimdLevel::Avx512;
+    (wide ? addRunsAvx512 : addRunsBaseline)(above.data(), middle.data(), below.data(), columnSums.data(),
+                                             columnSums.size());
+    const int spread = wide ? writeMeansAvx512(columnSums.data(), pixel, width) : 0;
+    int x = spread;
     for (; x + block::kPixels <= width; x += block::kPixels)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(means + x),
                          _mm_packus_epi16(means8(columnSums.data() + x), means8(columnSums.data() + x + 8)));
     for (; x < width; ++x) means[x] = std::uint8_t((columnSums[x] + columnSums[x + 1] + columnSums[x + 2]) / 9u);
-    block::spreadRow(means, width, pixel);
+    block::spreadRow(means + spread, width - spread, pixel + 3 * spread);
 }
 
 }  // namespace
