@@ -202,36 +202,52 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
     // stay within the bounds (and the grid).
     const int highestX = std::min(boundWidth, mask.columns()) - 1;
     const int highestRow = std::min(boundHeight, mask.rows()) - 1;
-    // Marked cells whose run along their column is still to be followed. A column's cells lie
-    // next to each other, so runs are followed along r and their neighbour columns scanned.
-    std::vector<std::pair<int, int>> pending;
+    // Marked cells whose run along their column is still to be followed, each with the run it
+    // was found beside. A column's cells lie next to each other, so runs are followed along r
+    // and their neighbour columns scanned.
+    struct Pending {
+        int x, r;
+        int besideX, besideLow, besideHigh;  // every cell of this run is marked already
+    };
+    std::vector<Pending> pending;
     mask.at(seedX, seedRow) = kMarked;
-    pending.emplace_back(seedX, seedRow);
+    pending.push_back({seedX, seedRow, -1, 0, -1});
     while (!pending.empty()) {
-        const auto [x, r] = pending.back();
+        const Pending found = pending.back();
         pending.pop_back();
+        const int x = found.x;
         std::int32_t* column = mask.column(x);
-        int low = r, high = r;
+        int low = found.r, high = found.r;
         while (low - 1 >= 0 && column[low - 1] == kDark) column[--low] = kMarked;
         while (high + 1 <= highestRow && column[high + 1] == kDark) column[++high] = kMarked;
-        for (const int beside : {x - 1, x + 1}) {
-            const bool allowed = beside < x ? beside >= 0 : beside <= highestX;
-            if (!allowed) continue;
+        // One pending cell per stretch of dark cells in rows from .. to of the column beside:
+        // its run covers the stretch, except above the highest row, which no step to larger r
+        // reaches.
+        const auto markStretches = [&](int beside, int from, int to) {
             std::int32_t* next = mask.column(beside);
-            // One pending cell per stretch of dark cells: its run covers the stretch, except
-            // above the highest row, which no step to larger r reaches.
             bool inStretch = false;
-            for (int i = low; i <= high; ++i) {
+            for (int i = from; i <= to; ++i) {
                 if (next[i] != kDark) {
                     inStretch = false;
                     continue;
                 }
                 if (!inStretch || i > highestRow) {
                     next[i] = kMarked;
-                    pending.emplace_back(beside, i);
+                    pending.push_back({beside, i, x, low, high});
                 }
                 inStretch = true;
             }
+        };
+        for (const int beside : {x - 1, x + 1}) {
+            const bool allowed = beside < x ? beside >= 0 : beside <= highestX;
+            if (!allowed) continue;
+            if (beside != found.besideX) {
+                markStretches(beside, low, high);
+                continue;
+            }
+            // The run this one was found beside is marked and needs no second look.
+            markStretches(beside, low, std::min(high, found.besideLow - 1));
+            markStretches(beside, std::max(low, found.besideHigh + 1), high);
         }
     }
 }
