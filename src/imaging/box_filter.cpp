@@ -93,15 +93,12 @@ MIEN_AVX512 __m256i means32(const std::uint16_t* columnSums) {
     return _mm512_cvtepi16_epi8(_mm512_mulhi_epu16(nine, _mm512_set1_epi16(7282)));
 }
 
-// 64 means at a time, spread over their pixels; returns how many pixels it wrote.
-MIEN_AVX512 int writeMeansAvx512(const std::uint16_t* columnSums, std::uint8_t* pixel, int width) {
+// 64 means at a time; returns how many it wrote.
+MIEN_AVX512 int meansAvx512(const std::uint16_t* columnSums, std::uint8_t* means, int width) {
     int x = 0;
-    for (; x + block::kWidePixels <= width; x += block::kWidePixels, pixel += 3 * block::kWidePixels) {
-        const __m512i means = _mm512_inserti64x4(_mm512_castsi256_si512(means32(columnSums + x)),
-                                                 means32(columnSums + x + 32), 1);
-        block::WideParts spread;
-        for (int part = 0; part < 3; ++part) spread.part[part] = block::spreadWide(means, part);
-        block::storeWide(pixel, spread);
+    for (; x + block::kWidePixels <= width; x += block::kWidePixels) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(means + x), means32(columnSums + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(means + x + 32), means32(columnSums + x + 32));
     }
     return x;
 }
@@ -111,13 +108,12 @@ void writeMeans(const CellRow& above, const CellRow& middle, const CellRow& belo
     const bool wide = simdLevel() == SimdLevel::Avx512;
     (wide ? addRunsAvx512 : addRunsBaseline)(above.data(), middle.data(), below.data(), columnSums.data(),
                                              columnSums.size());
-    const int spread = wide ? writeMeansAvx512(columnSums.data(), pixel, width) : 0;
-    int x = spread;
+    int x = wide ? meansAvx512(columnSums.data(), means, width) : 0;
     for (; x + block::kPixels <= width; x += block::kPixels)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(means + x),
                          _mm_packus_epi16(means8(columnSums.data() + x), means8(columnSums.data() + x + 8)));
     for (; x < width; ++x) means[x] = std::uint8_t((columnSums[x] + columnSums[x + 1] + columnSums[x + 2]) / 9u);
-    block::spreadRow(means + spread, width - spread, pixel + 3 * spread);
+    block::spreadRow(means, width, pixel);
 }
 
 }  // namespace

@@ -69,16 +69,6 @@ inline void storePart(std::uint8_t* bgr, int part, __m128i bytes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 16 * part), bytes);
 }
 
-// A row of grey pixels from one level per pixel.
-inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
-    int x = 0;
-    for (; x + kPixels <= width; x += kPixels, pixel += 3 * kPixels) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
-        for (int part = 0; part < 3; ++part) storePart(pixel, part, spread(sixteen, part));
-    }
-    for (; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = levels[x];
-}
-
 // Sixty-four pixels at a time with AVX-512: four blocks of 16, block k in 128-bit lane k, so
 // that every step above works lane by lane and byte i of a lane-wise result belongs to pixel i.
 inline constexpr int kWidePixels = 64;
@@ -144,6 +134,28 @@ MIEN_AVX512 inline WideChannels channels(const WideParts& wide) {
 
 MIEN_AVX512 inline __m512i spreadWide(__m512i values, int part) {
     return _mm512_shuffle_epi8(values, detail::broadcastMask(detail::kSpreadMasks[part]));
+}
+
+MIEN_AVX512 inline int spreadRowAvx512(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
+    int x = 0;
+    for (; x + kWidePixels <= width; x += kWidePixels, pixel += 3 * kWidePixels) {
+        const __m512i sixtyFour = _mm512_loadu_si512(levels + x);
+        WideParts spread;
+        for (int part = 0; part < 3; ++part) spread.part[part] = spreadWide(sixtyFour, part);
+        storeWide(pixel, spread);
+    }
+    return x;
+}
+
+// A row of grey pixels from one level per pixel.
+inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
+    int x = simdLevel() == SimdLevel::Avx512 ? spreadRowAvx512(levels, width, pixel) : 0;
+    pixel += 3 * x;
+    for (; x + kPixels <= width; x += kPixels, pixel += 3 * kPixels) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
+        for (int part = 0; part < 3; ++part) storePart(pixel, part, spread(sixteen, part));
+    }
+    for (; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = levels[x];
 }
 
 }  // namespace mien::block
