@@ -237,6 +237,7 @@ MIEN_AVX512 WideVerdict hsvWide(const block::WideChannels& pixels) {
     const __m512i spread = _mm512_sub_epi8(maximum, minimum);
     const __mmask64 plainBytes = _mm512_cmpge_epu8_mask(maximum, _mm512_set1_epi8(90)) &
                                  _mm512_cmple_epu8_mask(pixels.blue, pixels.green) & _mm512_test_epi8_mask(spread, spread);
+    if (plainBytes == 0) return {0, 0};
     __m512i accepted[4], undecided[4], plainWords[2];
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m512i bytes) MIEN_AVX512 {
