@@ -1,8 +1,9 @@
 #pragma once
-// Which vector instructions the pixel kernels use. Every kernel with vector paths is written
-// once per level below, each marked with the level's attribute, and picks its path at run time
-// from simdLevel(); the plain scalar form of each kernel stays beside its vector paths and is
-// the reference the tests compare them with.
+// Which vector instructions the pixel kernels use. A kernel with vector paths has one for each
+// level where a wider register pays (the lower levels take the widest path below them), each
+// marked with the level's attribute, and picks its path at run time from simdLevel(); the plain
+// scalar form of each kernel stays beside its vector paths and is the reference the tests
+// compare them with.
 #include <vector>
 
 // GCC 12 warns about its own AVX-512 intrinsics once they are inlined (its bug 105593).
