@@ -37,8 +37,9 @@ done
 
 "$cli" gray photos/*.bmp -o single
 
-# The recipe: one photo per job, two job slots per host, each job in a folder of its own.
-(cd photos && ls *.bmp | parallel --ssh "$work/fake-ssh" --sshlogin 2/hostA,2/hostB --workdir ... \
+# The recipe: one photo per job, two job slots per host, each job in a folder of its own that
+# shares no parent folder with another job's (clean-up removes a job's emptied parent folders).
+(cd photos && ls *.bmp | parallel --ssh "$work/fake-ssh" --sshlogin 2/hostA,2/hostB --workdir "mien-$$-{#}" \
   --transferfile {} --return gray/{} --cleanup \
   "mkdir -p gray && $cli gray {} -o gray -j 1")
 
