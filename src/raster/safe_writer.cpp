@@ -295,9 +295,15 @@ Replacement refusalOrFailure() {
 // Writes the temporary and renames it over the target.
 Replacement replaceThroughTemporary(const WriteTarget& target) {
     std::string temporaryName;
-    FileDescriptor temporary(createTemporary(target.folder, target.name, temporaryName));
-    if (temporary.get() < 0) return refusalOrFailure();
-    const PendingRegistration pending(target.folder, temporaryName);
+    FileDescriptor temporary;
+    std::optional<PendingRegistration> pending;
+    {
+        // An interruption waits until the new temporary is registered for removal.
+        const InterruptionsHeld held;
+        temporary.reset(createTemporary(target.folder, target.name, temporaryName));
+        if (temporary.get() < 0) return refusalOrFailure();
+        pending.emplace(target.folder, temporaryName);
+    }
     bool written = (!target.replaced || keepOwnershipAndMode(temporary.get(), *target.replaced)) &&
                    writeAllAt(temporary.get(), target.bytes.data(), target.bytes.size()) &&
                    (!target.synced || ::fsync(temporary.get()) == 0);
