@@ -217,16 +217,24 @@ void averageEachPixel(Bitmap& target, const Bitmap& source, const std::vector<Ax
         }
 }
 
-// sums[i] += weight * bytes[i] for count bytes, 16 at a time.
-MIEN_AVX512 void addWeightedRowAvx512(const std::uint8_t* bytes, std::size_t count, std::uint32_t weight,
-                                      std::uint32_t* sums) {
+// Sixteen bytes or 16-bit sums, widened to 32 bits.
+MIEN_AVX512 inline __m512i sixteenAs32(const std::uint8_t* bytes) {
+    return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+MIEN_AVX512 inline __m512i sixteenAs32(const std::uint16_t* plain) {
+    return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain)));
+}
+
+// sums[i] += weight * values[i] for count values (bytes, or 16-bit sums of bytes), 16 at a time.
+template <class Value>
+MIEN_AVX512 void addWeightedAvx512(const Value* values, std::size_t count, std::uint32_t weight, std::uint32_t* sums) {
     const __m512i factor = _mm512_set1_epi32(int(weight));
     std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m512i wide = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
-        _mm512_storeu_si512(sums + i, _mm512_add_epi32(_mm512_loadu_si512(sums + i), _mm512_mullo_epi32(wide, factor)));
-    }
-    for (; i < count; ++i) sums[i] += weight * bytes[i];
+    for (; i + 16 <= count; i += 16)
+        _mm512_storeu_si512(sums + i, _mm512_add_epi32(_mm512_loadu_si512(sums + i),
+                                                       _mm512_mullo_epi32(sixteenAs32(values + i), factor)));
+    for (; i < count; ++i) sums[i] += weight * values[i];
 }
 
 // sums[i] += weight * bytes[i] for count bytes, 4 at a time.
@@ -257,18 +265,6 @@ MIEN_AVX512 void addPlainRowAvx512(const std::uint8_t* bytes, std::size_t count,
     for (; i < count; ++i) plain[i] = std::uint16_t(plain[i] + bytes[i]);
 }
 
-// sums[i] += weight * plain[i] for count sums, 16 at a time.
-MIEN_AVX512 void addWeightedPlainAvx512(const std::uint16_t* plain, std::size_t count, std::uint32_t weight,
-                                        std::uint32_t* sums) {
-    const __m512i factor = _mm512_set1_epi32(int(weight));
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m512i wide = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(plain + i)));
-        _mm512_storeu_si512(sums + i, _mm512_add_epi32(_mm512_loadu_si512(sums + i), _mm512_mullo_epi32(wide, factor)));
-    }
-    for (; i < count; ++i) sums[i] += weight * plain[i];
-}
-
 // Adds the weighted source rows of one target row into `sums` (count bytes from column byte
 // `from` of each row). At the AVX-512 level a stretch of rows of equal weight, as the inside of
 // a reduction has, is summed in `plain` first and weighted once; the sums are the same.
@@ -285,11 +281,11 @@ void addWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from
         while (end < row.weights.size() && row.weights[end] == row.weights[r] && end - r < kPlainRows) ++end;
         const auto weight = std::uint32_t(row.weights[r]);
         if (end - r == 1) {
-            addWeightedRowAvx512(bytesOf(r), count, weight, sums);
+            addWeightedAvx512(bytesOf(r), count, weight, sums);
         } else {
             plain.assign(count, 0);
             for (std::size_t k = r; k < end; ++k) addPlainRowAvx512(bytesOf(k), count, plain.data());
-            addWeightedPlainAvx512(plain.data(), count, weight, sums);
+            addWeightedAvx512(plain.data(), count, weight, sums);
         }
         r = end;
     }
