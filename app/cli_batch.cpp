@@ -54,20 +54,21 @@ private:
     bool drawn_ = false;
 };
 
-// Makes the job's picture and its bytes under a work slot, then writes them: what writeResult
-// writes, an empty picture leaving no file.
+// Makes the job's picture and its bytes and writes them under a work slot, which is given back
+// while the result is flushed to the disk: what writeResult writes, an empty picture leaving no
+// file.
 void runJob(const Job& job, const PictureMaker& make, PhotoFormat format, WorkSlots& slots) {
-    std::vector<std::uint8_t> bytes;
-    {
-        const WorkSlots::Held slot = slots.hold();
-        const Picture picture = make(job.input);
-        if (job.output != kStandardOutput && picture.isEmpty()) return;
-        bytes = pictureBytesAs(picture, format);
-    }
-    if (job.output == kStandardOutput)
+    WorkSlots::Held slot = slots.hold();
+    const Picture picture = make(job.input);
+    if (job.output != kStandardOutput && picture.isEmpty()) return;
+    const std::vector<std::uint8_t> bytes = pictureBytesAs(picture, format);
+    if (job.output == kStandardOutput) {
+        slot.release();
         writeStandardOutput(bytes);
-    else
-        writeFileAtomic(job.output, bytes);
+    } else {
+        // Copying the bytes into the file is work; only the flushes that follow are waiting.
+        writeFileAtomic(job.output, bytes, Durability::Synced, [&slot] { slot.release(); });
+    }
 }
 
 // The length of the UTF-8 character that starts at `at`, or 0 when the bytes there are not one

@@ -283,6 +283,7 @@ struct WriteTarget {
     const struct stat* replaced;  // the file being replaced, if there is one
     const std::vector<std::uint8_t>& bytes;
     bool synced;
+    const std::function<void()>& onBytesWritten;
 };
 
 enum class Replacement { Done, FolderRefused, Failed };
@@ -305,8 +306,9 @@ Replacement replaceThroughTemporary(const WriteTarget& target) {
         pending.emplace(target.folder, temporaryName);
     }
     bool written = (!target.replaced || keepOwnershipAndMode(temporary.get(), *target.replaced)) &&
-                   writeAllAt(temporary.get(), target.bytes.data(), target.bytes.size()) &&
-                   (!target.synced || ::fsync(temporary.get()) == 0);
+                   writeAllAt(temporary.get(), target.bytes.data(), target.bytes.size());
+    if (target.onBytesWritten) target.onBytesWritten();
+    written = written && (!target.synced || ::fsync(temporary.get()) == 0);
     written = temporary.close() && written;
     if (!written) {
         ::unlinkat(target.folder, temporaryName.c_str(), 0);
@@ -374,7 +376,7 @@ bool isWriterTemporaryName(const std::string& name) {
 }
 
 void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
-                     Durability durability) {
+                     Durability durability, const std::function<void()>& onBytesWritten) {
     const auto cannotCreate = [&] { return Failure(msg::cannotCreate(fileName), fileName); };
     removeTemporariesOnInterruption();
     failOversizedWrites();
@@ -391,7 +393,7 @@ void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t
     if (state == TargetState::Refused) throw cannotCreate();
     removeStaleTemporaries(folder.get(), folderPath);
     const WriteTarget target{folder.get(), name, state == TargetState::Writable ? &replaced : nullptr,
-                             bytes, durability == Durability::Synced};
+                             bytes, durability == Durability::Synced, onBytesWritten};
     const Replacement outcome = replaceThroughTemporary(target);
     if (outcome == Replacement::Done) return;
     if (outcome == Replacement::Failed || !target.replaced || !rewriteInPlace(existing.get(), target))

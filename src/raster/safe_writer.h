@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,12 @@ enum class Durability { Synced, Unsynced };
 //    handles them itself); temporaries of ours older than a minute, left by a process that was
 //    killed outright, are removed by the first write into their folder.
 //  - A write beyond the file size limit fails with the message instead of ending the process.
+// `onBytesWritten`, when given, is called once the temporary holds the bytes, before it is
+// flushed: what is left of the write mostly waits for the disk. A file rewritten in place does
+// not call it.
 void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
-                     Durability durability = Durability::Synced);
+                     Durability durability = Durability::Synced,
+                     const std::function<void()>& onBytesWritten = {});
 
 // Whether a file name has the form of this writer's temporaries.
 bool isWriterTemporaryName(const std::string& name);

@@ -172,6 +172,25 @@ TEST(WriteFileAtomic, NamesUpToTheLimitAreWrittenAndLeaveNoTemporary) {
     }
 }
 
+// The hook runs once, when the temporary beside the file holds every byte and the old content is
+// still in place: a batch gives its worker's slot back there, before the flushes.
+TEST(WriteFileAtomic, BytesWrittenHookSeesTheFullTemporaryBeforeTheReplacement) {
+    ScratchDir dir;
+    writeFileAtomic(dir.file("a.bmp"), kOld);
+    int calls = 0;
+    writeFileAtomic(dir.file("a.bmp"), kNew, Durability::Synced, [&] {
+        ++calls;
+        EXPECT_EQ(testing::readBytes(dir.file("a.bmp")), kOld);
+        const std::vector<std::string> names = namesIn(dir.path());
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_TRUE(isWriterTemporaryName(names[0])) << names[0];
+        EXPECT_EQ(testing::readBytes(dir.file(names[0])), kNew);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(testing::readBytes(dir.file("a.bmp")), kNew);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.bmp"});
+}
+
 TEST(WriteFileAtomic, TemporaryNamesAreRecognisable) {
     struct Case {
         const char* name;

@@ -1,0 +1,51 @@
+// The grid the commands share: zero at first, growing without moving a value, copied deeply.
+#include <gtest/gtest.h>
+
+#include "imaging/workspace.h"
+
+namespace mien {
+namespace {
+
+TEST(Grid, StartsZeroAndGrowsKeepingEveryCellWhereItWas) {
+    Grid grid;
+    ASSERT_EQ(grid.columns(), 640);
+    ASSERT_EQ(grid.rows(), 480);
+    for (int x = 0; x < grid.columns(); x += 7)
+        for (int y = 0; y < grid.rows(); y += 5) ASSERT_EQ(grid.at(x, y), 0) << x << "," << y;
+    grid.at(0, 0) = 1;
+    grid.at(639, 479) = 2;
+    grid.at(321, 17) = -3;
+    grid.ensure(700, 400);  // wider only: the rows stay 480
+    EXPECT_EQ(grid.columns(), 700);
+    EXPECT_EQ(grid.rows(), 480);
+    grid.ensure(10, 1000);
+    EXPECT_EQ(grid.columns(), 700);
+    EXPECT_EQ(grid.rows(), 1000);
+    EXPECT_EQ(grid.at(0, 0), 1);
+    EXPECT_EQ(grid.at(639, 479), 2);
+    EXPECT_EQ(grid.at(321, 17), -3);
+    EXPECT_EQ(grid.at(639, 480), 0);
+    EXPECT_EQ(grid.at(699, 999), 0);
+    EXPECT_EQ(grid.valueOr0(700, 0), 0);
+    EXPECT_EQ(grid.valueOr0(-1, 0), 0);
+}
+
+TEST(Grid, CopiesAreIndependentAndAMoveHandsTheCellsOver) {
+    Grid original(3, 2);
+    original.at(2, 1) = 9;
+    Grid copy = original;
+    copy.at(2, 1) = 4;
+    EXPECT_EQ(original.at(2, 1), 9);
+    Grid assigned(1, 1);
+    assigned = original;
+    original.at(0, 0) = 5;
+    EXPECT_EQ(assigned.at(0, 0), 0);
+    EXPECT_EQ(assigned.at(2, 1), 9);
+    Grid moved = std::move(copy);
+    EXPECT_EQ(moved.at(2, 1), 4);
+    copy = moved;  // a moved-from grid takes a new value
+    EXPECT_EQ(copy.at(2, 1), 4);
+}
+
+}  // namespace
+}  // namespace mien
