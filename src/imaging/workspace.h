@@ -1,39 +1,15 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "raster/color.h"
+#include "raster/pixel_allocator.h"
 
 namespace mien {
 
 // A grid of 32-bit cells, column first: cell [x][y] is column x, row y, and a column's cells lie
 // next to each other. It starts at 640 x 480 and grows on demand, keeping every cell's value and
 // position; new cells hold 0.
-// Zeroed 32-bit cells in pages of their own, mapped fresh from the system: their pages are zero
-// until written, so a grid that no command touches costs no writes (every workbench starts with
-// three of them). calloc would clear memory the allocator reuses, page by page.
-class ZeroedCells {
-public:
-    explicit ZeroedCells(std::size_t count);
-    ZeroedCells(const ZeroedCells& other);
-    ZeroedCells& operator=(const ZeroedCells& other);
-    ZeroedCells(ZeroedCells&&) noexcept = default;
-    ZeroedCells& operator=(ZeroedCells&&) noexcept = default;
-
-    std::int32_t* data() { return cells_.get(); }
-    const std::int32_t* data() const { return cells_.get(); }
-
-private:
-    struct Unmap {  // gives the cells back as they were taken
-        std::size_t bytes;
-        void operator()(std::int32_t* cells) const;
-    };
-    std::size_t count_;
-    std::unique_ptr<std::int32_t[], Unmap> cells_;
-};
-
 class Grid {
 public:
     static constexpr int kInitialColumns = 640;
@@ -57,7 +33,7 @@ public:
 private:
     int columns_;
     int rows_;
-    ZeroedCells cells_;
+    std::vector<std::int32_t, PixelAllocator<std::int32_t>> cells_;
 };
 
 // The grids and point lists that the main window's commands share, a plain value owned by the
