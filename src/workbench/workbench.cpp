@@ -70,20 +70,20 @@ Notice Workbench::openAs(const std::string& fileName, bool photo) {
     source.pictureChanged();
     source.width = source.picture.width();
     source.height = source.picture.height();
-    return putFrame(bitmapView(source.picture).copy(), true);
+    return putFrame(bitmapView(source.picture), true);
 }
 
 Notice Workbench::openCancelled() { return putFrame(Bitmap(), false); }
 
 // The working frame of the source copy goes to the selection and result panes. Open shows the
-// copy in the selection pane first, and the frame replaces it there at once: the copy stays only
-// when no frame can be made.
-Notice Workbench::putFrame(Bitmap&& sourceCopy, bool selectionShowsCopy) {
+// copy in the selection pane first, and the frame replaces it there at once: the copy is made
+// only when no frame can be made and it stays.
+Notice Workbench::putFrame(const Bitmap& source, bool selectionShowsCopy) {
     std::optional<Bitmap> frame =
-        ResampleToFrame(sourceCopy, state_.source.width, state_.source.height, kFrameWidth, kFrameHeight);
+        ResampleToFrame(source, state_.source.width, state_.source.height, kFrameWidth, kFrameHeight);
     ImagePane& selection = state_.selection;
     if (!frame) {
-        if (selectionShowsCopy) selection.set(std::move(sourceCopy));
+        if (selectionShowsCopy) selection.set(source.copy());
         return std::string(msg::kInvalidedParameter);
     }
     selection.width = kFrameWidth;

@@ -117,7 +117,7 @@ private:
     Notice openAs(const std::string& fileName, bool photo);
     // Reads the file that Open or Import photo named last, the way that command read it.
     void readOpened(Picture& picture) const;
-    Notice putFrame(Bitmap&& sourceCopy, bool selectionShowsCopy);
+    Notice putFrame(const Bitmap& source, bool selectionShowsCopy);
     void markBoxCorner(int x, int y);
     void addLandmark(int x, int y);
     Box boxFromEdits() const;
