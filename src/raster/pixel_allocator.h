@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace mien {
@@ -15,6 +17,15 @@ struct PixelAllocator : std::allocator<T> {
     PixelAllocator() = default;
     template <class U>
     PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    // Whole cache lines: a row or column that starts on a line boundary is stored line by line.
+    static constexpr std::align_val_t kAlignment{64};
+    T* allocate(std::size_t count) {
+        if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(::operator new(count * sizeof(T), kAlignment));
+    }
+    void deallocate(T* values, std::size_t count) noexcept {
+        ::operator delete(values, count * sizeof(T), kAlignment);
+    }
     template <class U>
     void construct(U* place) noexcept {
         ::new (static_cast<void*>(place)) U;
