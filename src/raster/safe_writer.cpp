@@ -307,7 +307,7 @@ Replacement replaceThroughTemporary(const WriteTarget& target) {
     }
     bool written = (!target.replaced || keepOwnershipAndMode(temporary.get(), *target.replaced)) &&
                    writeAllAt(temporary.get(), target.bytes.data(), target.bytes.size());
-    if (target.onBytesWritten) target.onBytesWritten();
+    if (written && target.onBytesWritten) target.onBytesWritten();
     written = written && (!target.synced || ::fsync(temporary.get()) == 0);
     written = temporary.close() && written;
     if (!written) {

@@ -29,8 +29,8 @@ enum class Durability { Synced, Unsynced };
 //    killed outright, are removed by the first write into their folder.
 //  - A write beyond the file size limit fails with the message instead of ending the process.
 // `onBytesWritten`, when given, is called once the temporary holds the bytes, before it is
-// flushed: what is left of the write mostly waits for the disk. A file rewritten in place does
-// not call it.
+// flushed: what is left of the write mostly waits for the disk. A write that fails before that,
+// or a file rewritten in place, does not call it.
 void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
                      Durability durability = Durability::Synced,
                      const std::function<void()>& onBytesWritten = {});
