@@ -75,9 +75,9 @@ Notice Workbench::openAs(const std::string& fileName, bool photo) {
 
 Notice Workbench::openCancelled() { return putFrame(Bitmap(), false); }
 
-// The working frame of the source copy goes to the selection and result panes. Open shows the
-// copy in the selection pane first, and the frame replaces it there at once: the copy is made
-// only when no frame can be made and it stays.
+// The working frame of the opened picture goes to the selection and result panes. Open shows a
+// copy of the picture in the selection pane first, and the frame replaces it there at once, so
+// the copy is made only when no frame can be made, and then it stays.
 Notice Workbench::putFrame(const Bitmap& source, bool selectionShowsCopy) {
     std::optional<Bitmap> frame =
         ResampleToFrame(source, state_.source.width, state_.source.height, kFrameWidth, kFrameHeight);
