@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "raster/simd.h"
 
@@ -49,23 +50,46 @@ MIEN_AVX2 void writeBlockAvx2(const std::uint8_t* values, std::size_t rowStep, G
     }
 }
 
-// The same with one 16-cell store per column.
+// The same with one 16-cell store per column, a whole cache line. Streamed stores skip reading
+// each line before filling it and leave the caches to the picture.
+template <bool kStreamed>
 MIEN_AVX512 void writeBlockAvx512(const std::uint8_t* values, std::size_t rowStep, Grid& grid, int left, int top) {
     __m128i columns[16];
     transposeBlock(values, rowStep, columns);
-    for (int column = 0; column < 16; ++column)
-        _mm512_storeu_si512(grid.column(left + column) + top, _mm512_cvtepu8_epi32(columns[column]));
+    for (int column = 0; column < 16; ++column) {
+        std::int32_t* cells = grid.column(left + column) + top;
+        const __m512i widened = _mm512_cvtepu8_epi32(columns[column]);
+        if constexpr (kStreamed) _mm512_stream_si512(reinterpret_cast<__m512i*>(cells), widened);
+        else _mm512_storeu_si512(cells, widened);
+    }
+}
+
+// A grid much larger than the processor's own caches is not read again before the command
+// ends, so its lines go straight to memory; a smaller one stays cached for whoever reads it next.
+constexpr std::size_t kStreamedGridBytes = std::size_t(4) << 20;
+
+// Streaming needs every block column on a cache line: the first cell of the strip on one, and
+// columns a whole number of lines apart.
+bool streamsInto(const Grid& grid, int top) {
+    const std::size_t bytes = std::size_t(grid.columns()) * std::size_t(grid.rows()) * sizeof(std::int32_t);
+    const bool columnsOnLines = grid.rows() % kBlockSide == 0 &&
+                                reinterpret_cast<std::uintptr_t>(grid.column(0) + top) % 64 == 0;
+    return bytes >= kStreamedGridBytes && columnsOnLines;
 }
 
 void writeBlocks(const std::uint8_t* strip, int width, int top, Grid& grid, int blockColumns, int blockRows) {
     const SimdLevel level = simdLevel();
+    const bool streamed = level == SimdLevel::Avx512 && streamsInto(grid, top);
     for (int x = 0; x < blockColumns; x += kBlockSide)
         for (int k = 0; k < blockRows; k += kBlockSide) {
             const std::uint8_t* values = strip + std::size_t(k) * width + x;
-            if (level == SimdLevel::Avx512) writeBlockAvx512(values, std::size_t(width), grid, x, top + k);
+            if (streamed) writeBlockAvx512<true>(values, std::size_t(width), grid, x, top + k);
+            else if (level == SimdLevel::Avx512) writeBlockAvx512<false>(values, std::size_t(width), grid, x, top + k);
             else if (level == SimdLevel::Avx2) writeBlockAvx2(values, std::size_t(width), grid, x, top + k);
             else writeBlock(values, std::size_t(width), grid, x, top + k);
         }
+    // Streamed stores are weakly ordered: fence them before the grid can be handed on.
+    if (streamed) _mm_sfence();
 }
 
 void writeCells(const std::uint8_t* strip, int width, int top, Grid& grid, int fromColumn, int toColumn, int fromRow,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "imaging/binarize.h"
 #include "imaging/reverse_gray.h"
@@ -77,6 +78,25 @@ TEST_P(BinarizeAtEveryLevel, MaskGrowsForLargePicturesKeepingItsCells) {
             ASSERT_EQ(workspace.MaskGrid.at(x, y), result.pixel(x, y) == clWhite ? 255 : 0) << x << "," << y;
     EXPECT_EQ(workspace.MaskWidth, 100);
     EXPECT_EQ(workspace.MaskHeight, 700);
+}
+
+// Masks of several megabytes are written past the caches when their columns lie on cache lines
+// (here 1024 rows) and with ordinary stores when they do not (1030 rows).
+TEST_P(BinarizeAtEveryLevel, LargeMasksAgreeWithThePicture) {
+    for (const auto& [width, height] : {std::pair{1031, 1024}, std::pair{1024, 1030}}) {
+        Workspace workspace;
+        const Bitmap picture = randomPicture(width, height, 6);
+        const Bitmap result = binarize(picture, 120, workspace);
+        int mismatches = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const TColor colour = picture.pixel(x, y);
+                const bool white = grayLevel(redOf(colour), greenOf(colour), blueOf(colour)) > 120;
+                mismatches += result.pixel(x, y) != (white ? clWhite : clBlack);
+                mismatches += workspace.MaskGrid.at(x, y) != (white ? 255 : 0);
+            }
+        EXPECT_EQ(mismatches, 0) << width << " x " << height;
+    }
 }
 
 TEST(Binarize, EmptyPictureGivesEmptyResultAndZeroMaskSize) {
