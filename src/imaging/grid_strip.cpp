@@ -68,13 +68,11 @@ MIEN_AVX512 void writeBlockAvx512(const std::uint8_t* values, std::size_t rowSte
 // ends, so its lines go straight to memory; a smaller one stays cached for whoever reads it next.
 constexpr std::size_t kStreamedGridBytes = std::size_t(4) << 20;
 
-// Streaming needs every block column on a cache line: the first cell of the strip on one, and
-// columns a whole number of lines apart.
+// Streaming needs each block column on a cache line. The grid starts its columns on lines, so
+// that holds when the strip's first cell starts one.
 bool streamsInto(const Grid& grid, int top) {
-    const std::size_t bytes = std::size_t(grid.columns()) * std::size_t(grid.rows()) * sizeof(std::int32_t);
-    const bool columnsOnLines = grid.rows() % kBlockSide == 0 &&
-                                reinterpret_cast<std::uintptr_t>(grid.column(0) + top) % 64 == 0;
-    return bytes >= kStreamedGridBytes && columnsOnLines;
+    const bool onLines = reinterpret_cast<std::uintptr_t>(grid.column(0) + top) % 64 == 0;
+    return grid.byteCount() >= kStreamedGridBytes && onLines;
 }
 
 void writeBlocks(const std::uint8_t* strip, int width, int top, Grid& grid, int blockColumns, int blockRows) {

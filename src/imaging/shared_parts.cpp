@@ -25,10 +25,6 @@ bool sameBitmap(const Bitmap& a, const Bitmap& b) {
            sameState(a.canvasState(), b.canvasState());
 }
 
-std::size_t gridBytes(const Grid& grid) {
-    return std::size_t(grid.columns()) * std::size_t(grid.rows()) * sizeof(std::int32_t);
-}
-
 template <class T>
 Shared<T> sharedOr(T&& made, const Shared<T>& previous) {
     if (previous && *previous == made) return previous;
@@ -60,13 +56,12 @@ std::vector<std::uint8_t> PackedBytes::unpack() const {
 }
 
 Shared<PackedGrid> shareGrid(const Grid& grid, const Shared<PackedGrid>& previous) {
-    const auto* cells = reinterpret_cast<const std::uint8_t*>(grid.column(0));
-    return sharedOr(PackedGrid{grid.columns(), grid.rows(), PackedBytes(cells, gridBytes(grid))}, previous);
+    return sharedOr(PackedGrid{grid.columns(), grid.rows(), PackedBytes(grid.bytes(), grid.byteCount())}, previous);
 }
 
 void restoreGrid(const PackedGrid& packed, Grid& grid) {
     Grid restored(packed.columns, packed.rows);
-    packed.cells.unpackInto(reinterpret_cast<std::uint8_t*>(restored.column(0)), gridBytes(restored));
+    packed.cells.unpackInto(restored.bytes(), restored.byteCount());
     grid = std::move(restored);
 }
 

@@ -6,18 +6,20 @@
 namespace mien {
 
 Grid::Grid(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(std::size_t(columns) * rows, 0) {}
+    : columns_(columns), rows_(rows), columnStep_(columnStepFor(rows)), cells_(std::size_t(columns) * columnStep_, 0) {}
 
 void Grid::ensure(int columns, int rows) {
     if (columns <= columns_ && rows <= rows_) return;
     const int newColumns = std::max(columns, columns_);
     const int newRows = std::max(rows, rows_);
-    decltype(cells_) grown(std::size_t(newColumns) * newRows, 0);
+    const int newStep = columnStepFor(newRows);
+    decltype(cells_) grown(std::size_t(newColumns) * newStep, 0);
     for (int x = 0; x < columns_; ++x)
-        std::memcpy(grown.data() + std::size_t(x) * newRows, column(x), sizeof(std::int32_t) * rows_);
+        std::memcpy(grown.data() + std::size_t(x) * newStep, column(x), sizeof(std::int32_t) * rows_);
     cells_ = std::move(grown);
     columns_ = newColumns;
     rows_ = newRows;
+    columnStep_ = newStep;
 }
 
 std::int32_t Grid::valueOr0(int x, int y) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -8,8 +9,8 @@
 namespace mien {
 
 // A grid of 32-bit cells, column first: cell [x][y] is column x, row y, and a column's cells lie
-// next to each other. It starts at 640 x 480 and grows on demand, keeping every cell's value and
-// position; new cells hold 0.
+// next to each other, from the start of a 64-byte cache line on. It starts at 640 x 480 and grows
+// on demand, keeping every cell's value and position; new cells hold 0.
 class Grid {
 public:
     static constexpr int kInitialColumns = 640;
@@ -23,16 +24,25 @@ public:
     // Grow so that cells [0 .. columns-1][0 .. rows-1] exist.
     void ensure(int columns, int rows);
 
-    std::int32_t* column(int x) { return cells_.data() + std::size_t(x) * rows_; }
-    const std::int32_t* column(int x) const { return cells_.data() + std::size_t(x) * rows_; }
+    std::int32_t* column(int x) { return cells_.data() + std::size_t(x) * columnStep_; }
+    const std::int32_t* column(int x) const { return cells_.data() + std::size_t(x) * columnStep_; }
     std::int32_t& at(int x, int y) { return column(x)[y]; }
     std::int32_t at(int x, int y) const { return column(x)[y]; }
     // 0 for a cell the grid does not have.
     std::int32_t valueOr0(int x, int y) const;
 
+    // Every cell with the padding after each column (always 0), as one block of bytes.
+    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(cells_.data()); }
+    std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(cells_.data()); }
+    std::size_t byteCount() const { return cells_.size() * sizeof(std::int32_t); }
+
 private:
+    // Columns start a whole number of cache lines apart.
+    static int columnStepFor(int rows) { return (rows + 15) / 16 * 16; }
+
     int columns_;
     int rows_;
+    int columnStep_;
     std::vector<std::int32_t, PixelAllocator<std::int32_t>> cells_;
 };
 

@@ -80,8 +80,8 @@ TEST_P(BinarizeAtEveryLevel, MaskGrowsForLargePicturesKeepingItsCells) {
     EXPECT_EQ(workspace.MaskHeight, 700);
 }
 
-// Masks of several megabytes are written past the caches when their columns lie on cache lines
-// (here 1024 rows) and with ordinary stores when they do not (1030 rows).
+// Masks of several megabytes are written past the caches, whether or not their columns are a
+// whole number of cache lines long.
 TEST_P(BinarizeAtEveryLevel, LargeMasksAgreeWithThePicture) {
     for (const auto& [width, height] : {std::pair{1031, 1024}, std::pair{1024, 1030}}) {
         Workspace workspace;

@@ -136,6 +136,25 @@ TEST_P(BoxFilterAtEveryLevel, GridGrowsForLargePicturesKeepingItsCells) {
     }
 }
 
+// Grids of several megabytes take the path that writes past the caches.
+TEST_P(BoxFilterAtEveryLevel, LargePicturesMatchTheStepByStepFilter) {
+    const struct { int width, height; } sizes[] = {{1031, 1023}, {1024, 1030}};
+    unsigned seed = 11;
+    for (const auto& size : sizes) {
+        Grid grid, referenceGrid;
+        referenceGrid.ensure(size.width + 1, size.height + 1);
+        Bitmap picture = randomPicture(size.width, size.height, seed++);
+        Bitmap expected = picture.copy();
+        boxFilter(grid, picture);
+        referenceFilter(referenceGrid, expected);
+        EXPECT_TRUE(test_support::samePixelsAs(picture, expected)) << size.width << "x" << size.height;
+        int mismatches = 0;
+        for (int x = 0; x <= size.width; ++x)
+            for (int y = 0; y <= size.height; ++y) mismatches += grid.at(x, y) != referenceGrid.at(x, y);
+        EXPECT_EQ(mismatches, 0) << size.width << "x" << size.height;
+    }
+}
+
 TEST(BoxFilter, EmptyPictureLeavesTheGridAlone) {
     Grid grid;
     grid.at(0, 0) = 77;
