@@ -255,14 +255,21 @@ void addWeightedRow(const std::uint8_t* bytes, std::size_t count, std::uint32_t 
 // many rows of bytes fit a 16-bit sum.
 constexpr std::size_t kPlainRows = 65535 / 255;
 
-// plain[i] += bytes[i] for count bytes, 32 at a time.
-MIEN_AVX512 void addPlainRowAvx512(const std::uint8_t* bytes, std::size_t count, std::uint16_t* plain) {
+MIEN_AVX512 inline __m512i thirtyTwoAs16(const std::uint8_t* bytes) {
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)));
+}
+
+// plain[i] += the bytes at i of up to four rows, 32 at a time: one trip through `plain` for
+// several rows.
+MIEN_AVX512 void addPlainRowsAvx512(const std::uint8_t* const* rows, int rowCount, std::size_t count, std::uint16_t* plain) {
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32) {
-        const __m512i wide = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)));
-        _mm512_storeu_si512(plain + i, _mm512_add_epi16(_mm512_loadu_si512(plain + i), wide));
+        __m512i sum = _mm512_loadu_si512(plain + i);
+        for (int k = 0; k < rowCount; ++k) sum = _mm512_add_epi16(sum, thirtyTwoAs16(rows[k] + i));
+        _mm512_storeu_si512(plain + i, sum);
     }
-    for (; i < count; ++i) plain[i] = std::uint16_t(plain[i] + bytes[i]);
+    for (; i < count; ++i)
+        for (int k = 0; k < rowCount; ++k) plain[i] = std::uint16_t(plain[i] + rows[k][i]);
 }
 
 // Adds the weighted source rows of one target row into `sums` (count bytes from column byte
@@ -284,7 +291,12 @@ void addWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from
             addWeightedAvx512(bytesOf(r), count, weight, sums);
         } else {
             plain.assign(count, 0);
-            for (std::size_t k = r; k < end; ++k) addPlainRowAvx512(bytesOf(k), count, plain.data());
+            for (std::size_t k = r; k < end;) {
+                const std::uint8_t* rows[4];
+                int rowCount = 0;
+                for (; rowCount < 4 && k < end; ++rowCount, ++k) rows[rowCount] = bytesOf(k);
+                addPlainRowsAvx512(rows, rowCount, count, plain.data());
+            }
             addWeightedAvx512(plain.data(), count, weight, sums);
         }
         r = end;
