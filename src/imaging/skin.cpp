@@ -185,23 +185,25 @@ struct WideVerdict {
     __mmask64 undecided;
 };
 
+// With d = R - G and e = G - B: 1000 (Cr - 128) = 500 d + 81 e and 1000 (Cb - 128) =
+// -169 d - 500 e - G, so one pair of differences serves both multiply-adds.
 MIEN_AVX512 WideVerdict ycbcrWide(const block::WideChannels& pixels) {
     const __m512i zero = _mm512_setzero_si512();
-    const __m512i crRedGreen = _mm512_set1_epi32(-419 * 65536 + 500);
-    const __m512i cbRedGreen = _mm512_set1_epi32(int(std::uint32_t(-332) << 16 | std::uint16_t(-169)));
-    const __m512i crBlue = _mm512_set1_epi32(std::uint16_t(-81));
-    const __m512i cbBlue = _mm512_set1_epi32(500);
+    const __m512i crWeights = _mm512_set1_epi32(81 * 65536 + 500);
+    const __m512i cbWeights = _mm512_set1_epi32(int(std::uint32_t(-500) << 16 | std::uint16_t(-169)));
     __m512i masks[4];
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m512i bytes) MIEN_AVX512 {
             return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
         };
         const __m512i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
+        const __m512i redMinusGreen = _mm512_sub_epi16(red, green), greenMinusBlue = _mm512_sub_epi16(green, blue);
         for (int quarter = 0; quarter < 2; ++quarter) {
-            const __m512i redGreen = quarter ? _mm512_unpackhi_epi16(red, green) : _mm512_unpacklo_epi16(red, green);
-            const __m512i blueZero = quarter ? _mm512_unpackhi_epi16(blue, zero) : _mm512_unpacklo_epi16(blue, zero);
-            const __m512i cr = _mm512_add_epi32(_mm512_madd_epi16(redGreen, crRedGreen), _mm512_madd_epi16(blueZero, crBlue));
-            const __m512i cb = _mm512_add_epi32(_mm512_madd_epi16(redGreen, cbRedGreen), _mm512_madd_epi16(blueZero, cbBlue));
+            const __m512i differences = quarter ? _mm512_unpackhi_epi16(redMinusGreen, greenMinusBlue)
+                                                : _mm512_unpacklo_epi16(redMinusGreen, greenMinusBlue);
+            const __m512i green32 = quarter ? _mm512_unpackhi_epi16(green, zero) : _mm512_unpacklo_epi16(green, zero);
+            const __m512i cr = _mm512_madd_epi16(differences, crWeights);
+            const __m512i cb = _mm512_sub_epi32(_mm512_madd_epi16(differences, cbWeights), green32);
             masks[2 * half + quarter] = ones32(betweenWide(cr, 5000, 45000) & betweenWide(cb, -51000, -1000));
         }
     }
