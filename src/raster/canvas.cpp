@@ -1,9 +1,11 @@
 #include "raster/canvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -128,18 +130,33 @@ void flattenSegment(double x0, double y0, double x1, double y1, double x2, doubl
     flattenSegment(mx, my, bcx, bcy, cx, cy, x3, y3, depth - 1, out);
 }
 
-// Source positions and weights that make up one target pixel along one axis: the target pixel
-// covers [start, start + length) of the source, and each source pixel inside [0, limit) counts by
-// its overlap. A target pixel smaller than a source pixel takes the source pixel at its centre.
 // The source pixels under one target pixel along an axis, measured in units of 1 / (target
 // run length), where every pixel edge on both sides lies on a whole unit: a source pixel that the
 // target pixel covers fully weighs the run length, the end pixels what they cover. A target
 // pixel narrower than a source pixel takes the one source pixel under its centre.
+// Along a span the weights come as at most three runs of equal weight: a partly covered pixel,
+// the fully covered ones and another partly covered pixel.
+struct WeightRun {
+    std::uint64_t weight;
+    std::size_t count;
+};
+
 struct AxisSpan {
-    int target;
-    int first;                          // source index of weights[0]
-    std::vector<std::uint64_t> weights;
-    std::uint64_t total;
+    int target = 0;
+    int first = 0;  // source index of the span's first pixel
+    std::array<WeightRun, 3> runs{};
+    int runCount = 0;
+    std::size_t pixels = 0;
+    std::uint64_t total = 0;
+
+    // Appends the next source pixel of the span.
+    void add(std::uint64_t weight) {
+        if (runCount == 0 || runs[runCount - 1].weight != weight) runs[runCount++] = {weight, 0};
+        ++runs[runCount - 1].count;
+        ++pixels;
+        total += weight;
+    }
+    std::span<const WeightRun> weightRuns() const { return {runs.data(), std::size_t(runCount)}; }
 };
 
 std::int64_t floorDiv(Wide numerator, Wide denominator) {
@@ -149,19 +166,20 @@ std::int64_t floorDiv(Wide numerator, Wide denominator) {
 }
 
 AxisSpan spanOver(int target, Wide low, Wide high, Wide unit, int sourceLimit) {
-    AxisSpan span{target, 0, {}, 0};
+    AxisSpan span;
+    span.target = target;
     if (high - low < unit) {
         const std::int64_t centre = floorDiv(low + high, 2 * unit);
-        if (centre >= 0 && centre < sourceLimit) span = {target, int(centre), {1}, 1};
+        if (centre >= 0 && centre < sourceLimit) {
+            span.first = int(centre);
+            span.add(1);
+        }
         return span;
     }
     const Wide end = std::min(high, Wide(sourceLimit) * unit);
     span.first = int(std::clamp<std::int64_t>(floorDiv(low, unit), 0, sourceLimit));
-    for (Wide edge = Wide(span.first) * unit; edge < end; edge += unit) {
-        const auto weight = std::uint64_t(std::min(edge + unit, end) - std::max(edge, low));
-        span.weights.push_back(weight);
-        span.total += weight;
-    }
+    for (Wide edge = Wide(span.first) * unit; edge < end; edge += unit)
+        span.add(std::uint64_t(std::min(edge + unit, end) - std::max(edge, low)));
     return span;
 }
 
@@ -181,7 +199,7 @@ std::vector<AxisSpan> axisSpans(std::int64_t targetStart, std::int64_t targetSiz
         const Wide a = Wide(sourceStart) * count + Wide(sourceSize) * i;
         const Wide b = a + sourceSize;
         AxisSpan span = spanOver(t, std::min(a, b), std::max(a, b), count, sourceLimit);
-        if (span.total > 0) spans.push_back(std::move(span));
+        if (span.total > 0) spans.push_back(span);
     }
     return spans;
 }
@@ -192,10 +210,11 @@ std::uint64_t largestTotal(const std::vector<AxisSpan>& spans) {
     return largest;
 }
 
-// sum / total rounded to nearest, halves up.
+// sum / total rounded to nearest, halves up, without overflowing the sum's type.
 template <typename Unsigned>
 std::uint8_t roundedAverage(Unsigned sum, Unsigned total) {
-    return std::uint8_t((2 * sum + total) / (2 * total));
+    const Unsigned quotient = sum / total, rest = sum % total;
+    return std::uint8_t(quotient + (rest >= total - rest));
 }
 
 // The general case, pixel by pixel in 128-bit sums, for geometry whose weights are too large for
@@ -206,11 +225,15 @@ void averageEachPixel(Bitmap& target, const Bitmap& source, const std::vector<Ax
     for (const AxisSpan& row : rows)
         for (const AxisSpan& column : columns) {
             Sum sums[3] = {0, 0, 0};
-            for (std::size_t r = 0; r < row.weights.size(); ++r) {
-                const std::uint8_t* pixel = source.row(row.first + int(r)) + 3 * std::size_t(column.first);
-                for (std::size_t c = 0; c < column.weights.size(); ++c, pixel += 3)
-                    for (int ch = 0; ch < 3; ++ch) sums[ch] += Sum(row.weights[r]) * column.weights[c] * pixel[ch];
-            }
+            int y = row.first;
+            for (const WeightRun& rowRun : row.weightRuns())
+                for (std::size_t r = 0; r < rowRun.count; ++r, ++y) {
+                    const std::uint8_t* pixel = source.row(y) + 3 * std::size_t(column.first);
+                    for (const WeightRun& columnRun : column.weightRuns())
+                        for (std::size_t c = 0; c < columnRun.count; ++c, pixel += 3)
+                            for (int ch = 0; ch < 3; ++ch)
+                                sums[ch] += Sum(rowRun.weight) * columnRun.weight * pixel[ch];
+                }
             const Sum total = Sum(row.total) * column.total;
             std::uint8_t* out = target.row(row.target) + 3 * std::size_t(column.target);
             for (int ch = 0; ch < 3; ++ch) out[ch] = roundedAverage(sums[ch], total);
@@ -278,28 +301,30 @@ MIEN_AVX512 void addPlainRowsAvx512(const std::uint8_t* const* rows, int rowCoun
 void addWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
                      std::vector<std::uint16_t>& plain, std::uint32_t* sums) {
     const auto bytesOf = [&](std::size_t r) { return source.row(row.first + int(r)) + from; };
-    if (simdLevel() != SimdLevel::Avx512) {
-        for (std::size_t r = 0; r < row.weights.size(); ++r)
-            addWeightedRow(bytesOf(r), count, std::uint32_t(row.weights[r]), sums);
-        return;
-    }
-    for (std::size_t r = 0; r < row.weights.size();) {
-        std::size_t end = r + 1;
-        while (end < row.weights.size() && row.weights[end] == row.weights[r] && end - r < kPlainRows) ++end;
-        const auto weight = std::uint32_t(row.weights[r]);
-        if (end - r == 1) {
-            addWeightedAvx512(bytesOf(r), count, weight, sums);
-        } else {
+    std::size_t r = 0;
+    for (const WeightRun& run : row.weightRuns()) {
+        const auto weight = std::uint32_t(run.weight);
+        const std::size_t end = r + run.count;
+        if (simdLevel() != SimdLevel::Avx512) {
+            for (; r < end; ++r) addWeightedRow(bytesOf(r), count, weight, sums);
+            continue;
+        }
+        while (r < end) {
+            const std::size_t stretchEnd = r + std::min(end - r, kPlainRows);
+            if (stretchEnd - r == 1) {
+                addWeightedAvx512(bytesOf(r), count, weight, sums);
+                r = stretchEnd;
+                continue;
+            }
             plain.assign(count, 0);
-            for (std::size_t k = r; k < end;) {
+            while (r < stretchEnd) {
                 const std::uint8_t* rows[4];
                 int rowCount = 0;
-                for (; rowCount < 4 && k < end; ++rowCount, ++k) rows[rowCount] = bytesOf(k);
+                for (; rowCount < 4 && r < stretchEnd; ++rowCount, ++r) rows[rowCount] = bytesOf(r);
                 addPlainRowsAvx512(rows, rowCount, count, plain.data());
             }
             addWeightedAvx512(plain.data(), count, weight, sums);
         }
-        r = end;
     }
 }
 
@@ -312,13 +337,36 @@ bool fitsRowSums(const std::vector<AxisSpan>& columns, const std::vector<AxisSpa
     return rowTotal < kRowLimit && columnTotal < (std::uint64_t(1) << 62) / 255 / kRowLimit;
 }
 
+// One target row from its row of channel sums (starting at source column `from`): the columns
+// of each target pixel weighted, a run of equal weights added first and weighted once. `Sum`
+// holds a whole target pixel's sum.
+template <typename Sum>
+void averageColumns(const std::uint32_t* sums, int from, const std::vector<AxisSpan>& columns, std::uint64_t rowTotal,
+                    std::uint8_t* out) {
+    for (const AxisSpan& column : columns) {
+        const std::uint32_t* sum = sums + 3 * std::size_t(column.first - from);
+        Sum channel[3] = {0, 0, 0};
+        for (const WeightRun& run : column.weightRuns()) {
+            Sum plain[3] = {0, 0, 0};
+            for (std::size_t c = 0; c < run.count; ++c, sum += 3)
+                for (int ch = 0; ch < 3; ++ch) plain[ch] += sum[ch];
+            for (int ch = 0; ch < 3; ++ch) channel[ch] += Sum(run.weight) * plain[ch];
+        }
+        const auto total = Sum(rowTotal * column.total);
+        std::uint8_t* pixel = out + 3 * std::size_t(column.target);
+        for (int ch = 0; ch < 3; ++ch) pixel[ch] = roundedAverage(channel[ch], total);
+    }
+}
+
 void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vector<AxisSpan>& columns,
                             const std::vector<AxisSpan>& rows) {
     int from = source.width(), to = 0;
     for (const AxisSpan& column : columns) {
         from = std::min(from, column.first);
-        to = std::max(to, column.first + int(column.weights.size()));
+        to = std::max(to, column.first + int(column.pixels));
     }
+    // Thumbnails and other modest reductions keep every target pixel's sum within 32 bits.
+    const bool pixelSumsFit32 = largestTotal(rows) * 255 * largestTotal(columns) < (std::uint64_t(1) << 32);
     const std::size_t bytes = 3 * std::size_t(to - from);
     std::vector<std::uint32_t> sums(bytes);
     std::vector<std::uint16_t> plain;
@@ -326,21 +374,8 @@ void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vec
         std::fill(sums.begin(), sums.end(), 0);
         addWeightedRows(source, row, 3 * std::size_t(from), bytes, plain, sums.data());
         std::uint8_t* out = target.row(row.target);
-        for (const AxisSpan& column : columns) {
-            std::uint64_t channel[3] = {0, 0, 0};
-            const std::uint32_t* sum = sums.data() + 3 * std::size_t(column.first - from);
-            // Columns of equal weight are added first and weighted once.
-            for (std::size_t c = 0; c < column.weights.size();) {
-                const std::uint64_t weight = column.weights[c];
-                std::uint64_t plainChannel[3] = {0, 0, 0};
-                for (; c < column.weights.size() && column.weights[c] == weight; ++c, sum += 3)
-                    for (int ch = 0; ch < 3; ++ch) plainChannel[ch] += sum[ch];
-                for (int ch = 0; ch < 3; ++ch) channel[ch] += weight * plainChannel[ch];
-            }
-            const std::uint64_t total = row.total * column.total;
-            std::uint8_t* pixel = out + 3 * std::size_t(column.target);
-            for (int ch = 0; ch < 3; ++ch) pixel[ch] = roundedAverage(channel[ch], total);
-        }
+        if (pixelSumsFit32) averageColumns<std::uint32_t>(sums.data(), from, columns, row.total, out);
+        else averageColumns<std::uint64_t>(sums.data(), from, columns, row.total, out);
     }
 }
 

@@ -331,6 +331,18 @@ TEST_P(CopyRectAtEveryLevel, TallReductionMatchesThePixelByPixelAreaAverage) {
 
 MIEN_AT_EVERY_SIMD_LEVEL(CopyRectAtEveryLevel);
 
+TEST(CanvasCopyRect, ReductionOfAVeryLargePictureKeepsWholePixelSums) {
+    // Each target pixel averages 4200 x 1400 white pixels: its sum, 255 times 4200 x 4200 units,
+    // is past 2^32.
+    Bitmap source = filled(4200, 4200, clWhite);
+    Bitmap target = filled(2, 3, clSilver);
+    target.canvas().copyRect({0, 0, 1, 3}, source, {0, 0, 4200, 4200});
+    for (int y = 0; y < 3; ++y) {
+        EXPECT_EQ(target.pixel(0, y), clWhite) << y;
+        EXPECT_EQ(target.pixel(1, y), clSilver) << y;
+    }
+}
+
 TEST(CanvasCopyRect, HugeRectanglesOfEqualSizeCopyPixelForPixel) {
     // Both runs 4e9 pixels long: each covered pixel weighs 4e9 units, beyond any 32-bit sum.
     Bitmap source(3, 2);
