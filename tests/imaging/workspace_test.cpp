@@ -1,6 +1,9 @@
 // The grid the commands share: zero at first, growing without moving a value, copied deeply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "imaging/workspace.h"
 
 namespace mien {
@@ -28,6 +31,24 @@ TEST(Grid, StartsZeroAndGrowsKeepingEveryCellWhereItWas) {
     EXPECT_EQ(grid.at(699, 999), 0);
     EXPECT_EQ(grid.valueOr0(700, 0), 0);
     EXPECT_EQ(grid.valueOr0(-1, 0), 0);
+}
+
+// Small grids and large ones (whose storage comes from the system) alike, padding included.
+TEST(Grid, EveryNewGridStartsZeroWhateverWasFreedBefore) {
+    for (const auto& [columns, rows] : {std::pair{8, 8}, std::pair{640, 480}, std::pair{2048, 1537}}) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        {
+            Grid used(columns, rows);
+            std::fill_n(used.bytes(), used.byteCount(), 0xA5);
+        }
+        const Grid fresh(columns, rows);
+        EXPECT_EQ(std::count(fresh.bytes(), fresh.bytes() + fresh.byteCount(), 0), std::ptrdiff_t(fresh.byteCount()));
+        Grid grown(1, 1);
+        grown.at(0, 0) = 7;
+        grown.ensure(columns, rows);
+        EXPECT_EQ(std::count(grown.bytes(), grown.bytes() + grown.byteCount(), 0),
+                  std::ptrdiff_t(grown.byteCount()) - 1);
+    }
 }
 
 TEST(Grid, CopiesAreIndependentAndAMoveHandsTheCellsOver) {
