@@ -6,6 +6,13 @@
 
 namespace mien {
 
+// Storage for pixels, aligned to 64 bytes. Blocks of a quarter megabyte and more are mapped
+// with their pages made at once, which costs a fraction of meeting each page on first touch,
+// and a freed one is kept for the next block of its size: a batch of photographs of one size
+// reuses the same few blocks.
+void* allocatePixels(std::size_t bytes);
+void freePixels(void* pixels, std::size_t bytes) noexcept;
+
 // The allocator of pixel buffers and grids: leaves elements unset where a vector would zero them,
 // for pixels that are written before they are read.
 template <class T>
@@ -21,11 +28,9 @@ struct PixelAllocator : std::allocator<T> {
     static constexpr std::align_val_t kAlignment{64};
     T* allocate(std::size_t count) {
         if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(::operator new(count * sizeof(T), kAlignment));
+        return static_cast<T*>(allocatePixels(count * sizeof(T)));
     }
-    void deallocate(T* values, std::size_t count) noexcept {
-        ::operator delete(values, count * sizeof(T), kAlignment);
-    }
+    void deallocate(T* values, std::size_t count) noexcept { freePixels(values, count * sizeof(T)); }
     template <class U>
     void construct(U* place) noexcept {
         ::new (static_cast<void*>(place)) U;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
 #include "raster/failure.h"
 #include "raster/pane.h"
 #include "pixel_compare.h"
@@ -101,6 +107,38 @@ TEST(Bitmap, ForOverwriteSetsTheRowPaddingLikeAnyBitmap) {
     Bitmap narrow(0, 3);
     narrow.setWidth(2);
     EXPECT_TRUE(samePixels(narrow, Bitmap(2, 3)));
+}
+
+// Large pixel buffers are kept for reuse once freed: a new bitmap still starts as defined, and
+// bitmaps alive at once, in one thread or several, never share a buffer.
+TEST(Bitmap, LargeBitmapsReuseFreedBuffersWithoutSharingThem) {
+    const int width = 640, height = 480;
+    {
+        Bitmap used(width, height);
+        std::memset(used.row(0), 0x5A, used.stride() * std::size_t(height));
+    }
+    Bitmap first(width, height), second = Bitmap::forOverwrite(width, height);
+    EXPECT_TRUE(samePixels(first, Bitmap(width, height)));
+    EXPECT_NE(first.row(0), second.row(0));
+    second.setPixel(3, 4, clBlack);
+    EXPECT_EQ(first.pixel(3, 4), clWhite);
+
+    std::atomic<int> clashes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&clashes, t] {
+            for (int round = 0; round < 50; ++round) {
+                Bitmap mine = Bitmap::forOverwrite(width, height);
+                const std::uint8_t mark = std::uint8_t(t * 50 + round);
+                std::memset(mine.row(0), mark, mine.stride() * std::size_t(height));
+                std::this_thread::yield();
+                const std::uint8_t* bytes = mine.row(0);
+                if (std::any_of(bytes, bytes + mine.stride() * std::size_t(height), [mark](std::uint8_t b) { return b != mark; }))
+                    ++clashes;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(clashes, 0);
 }
 
 TEST(BitmapView, IconIsDroppedForAnEmptyBitmapAndThePaneKeepsItsSize) {

@@ -1,0 +1,98 @@
+#include "raster/pixel_allocator.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace mien {
+
+namespace {
+
+// Sanitizer builds keep every block on the checked heap, where a stray access is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kMappedBytes = std::size_t(-1);
+#else
+constexpr std::size_t kMappedBytes = std::size_t(256) << 10;
+#endif
+// Mapped blocks are whole multiples of this, so that a freed block fits requests of nearly its
+// size.
+constexpr std::size_t kMappedStep = std::size_t(64) << 10;
+// Freed blocks kept for reuse, in all; a larger one is given back at once.
+constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+
+constexpr std::align_val_t kPixelAlignment = PixelAllocator<std::uint8_t>::kAlignment;
+
+std::size_t mappedSize(std::size_t bytes) { return (bytes + kMappedStep - 1) / kMappedStep * kMappedStep; }
+
+void* mapBlock(std::size_t size) {
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_POPULATE_WRITE
+    madvise(block, size, MADV_POPULATE_WRITE);  // where the system cannot, pages come on first touch
+#endif
+    return block;
+}
+
+// Freed mapped blocks, by size, shared by all threads.
+class KeptBlocks {
+public:
+    // Room for as many blocks as can be kept, so that keeping one never allocates.
+    KeptBlocks() { blocks_.reserve(kKeptBytes / kMappedBytes + 1); }
+
+    void* take(std::size_t size) {
+        std::lock_guard lock(mutex_);
+        const auto found = std::find_if(blocks_.begin(), blocks_.end(), [size](const Block& b) { return b.size == size; });
+        if (found == blocks_.end()) return nullptr;
+        void* start = found->start;
+        keptBytes_ -= size;
+        blocks_.erase(found);
+        return start;
+    }
+
+    bool keep(void* start, std::size_t size) {
+        std::lock_guard lock(mutex_);
+        if (keptBytes_ + size > kKeptBytes) return false;
+        blocks_.push_back({start, size});
+        keptBytes_ += size;
+        return true;
+    }
+
+private:
+    struct Block {
+        void* start;
+        std::size_t size;
+    };
+    std::mutex mutex_;
+    std::vector<Block> blocks_;
+    std::size_t keptBytes_ = 0;
+};
+
+// Lives to the end of the process: pixels freed while statics are destroyed still come back here.
+KeptBlocks& keptBlocks() {
+    static KeptBlocks& kept = *new KeptBlocks;
+    return kept;
+}
+
+}  // namespace
+
+void* allocatePixels(std::size_t bytes) {
+    if (bytes < kMappedBytes) return ::operator new(bytes, kPixelAlignment);
+    if (bytes > std::size_t(-1) - kMappedStep) throw std::bad_alloc();
+    const std::size_t size = mappedSize(bytes);
+    if (void* kept = keptBlocks().take(size)) return kept;
+    return mapBlock(size);
+}
+
+void freePixels(void* pixels, std::size_t bytes) noexcept {
+    if (bytes < kMappedBytes) {
+        ::operator delete(pixels, bytes, kPixelAlignment);
+        return;
+    }
+    const std::size_t size = mappedSize(bytes);
+    if (!keptBlocks().keep(pixels, size)) munmap(pixels, size);
+}
+
+}  // namespace mien
