@@ -309,14 +309,16 @@ int run(const Request& request) {
     return runBatch(request);
 }
 
-// A batch makes and frees pictures and grids of the same sizes input after input: freed memory
-// stays with the process for the next input instead of going back to the system, which would
-// hand it out again as fresh pages to be faulted in and zeroed.
+// A batch makes and frees file buffers of the same sizes input after input: freed memory stays
+// with the process for the next input instead of going back to the system, which would hand it
+// out again as fresh pages to be faulted in and zeroed. All threads share one heap: a thread's
+// own heap is given back whole each time it empties, which a batch's buffers do after every input.
 void keepFreedMemory() {
     constexpr int kMapThreshold = 32 << 20;  // blocks this large still get pages of their own
     constexpr int kTrimThreshold = 256 << 20;
     mallopt(M_MMAP_THRESHOLD, kMapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace
