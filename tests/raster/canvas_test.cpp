@@ -309,24 +309,27 @@ TEST_P(CopyRectAtEveryLevel, ReductionMatchesThePixelByPixelAreaAverage) {
 }
 
 // Tall reductions: hundreds of source rows of equal weight in each target row, more than a
-// 16-bit sum of bytes can hold at once, in bright and random pixels.
+// 16-bit sum of bytes can hold at once, in bright and random pixels; rows of 111 and of 1023
+// bytes, so that whole strips of 128 and 64 bytes and a few bytes beyond them all occur.
 TEST_P(CopyRectAtEveryLevel, TallReductionMatchesThePixelByPixelAreaAverage) {
     std::uint32_t state = 777;
-    for (const bool bright : {true, false}) {
-        Bitmap source(37, 700);
-        for (int y = 0; y < source.height(); ++y)
-            for (int x = 0; x < source.width(); ++x) {
-                state = state * 1664525u + 1013904223u;
-                source.setPixel(x, y, bright ? clWhite : state >> 8);
+    for (const int width : {37, 341})
+        for (const bool bright : {true, false}) {
+            Bitmap source(width, 700);
+            for (int y = 0; y < source.height(); ++y)
+                for (int x = 0; x < source.width(); ++x) {
+                    state = state * 1664525u + 1013904223u;
+                    source.setPixel(x, y, bright ? clWhite : state >> 8);
+                }
+            for (const TRect target : {TRect{0, 0, 1, 1}, TRect{0, 0, 3, 2}, TRect{1, 0, 6, 3}}) {
+                SCOPED_TRACE(testing::Message() << width << (bright ? " white " : " random ") << target.right << "x"
+                                                << target.bottom);
+                Bitmap reduced = filled(6, 3, clSilver);
+                reduced.canvas().copyRect(target, source, {0, 0, width, 700});
+                EXPECT_TRUE(test_support::samePixelsAs(
+                    reduced, referenceReduction(6, 3, clSilver, target, source, {0, 0, width, 700})));
             }
-        for (const TRect target : {TRect{0, 0, 1, 1}, TRect{0, 0, 3, 2}, TRect{1, 0, 6, 3}}) {
-            SCOPED_TRACE(testing::Message() << (bright ? "white " : "random ") << target.right << "x" << target.bottom);
-            Bitmap reduced = filled(6, 3, clSilver);
-            reduced.canvas().copyRect(target, source, {0, 0, 37, 700});
-            EXPECT_TRUE(test_support::samePixelsAs(
-                reduced, referenceReduction(6, 3, clSilver, target, source, {0, 0, 37, 700})));
         }
-    }
 }
 
 MIEN_AT_EVERY_SIMD_LEVEL(CopyRectAtEveryLevel);
