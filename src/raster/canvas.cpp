@@ -240,17 +240,6 @@ void averageEachPixel(Bitmap& target, const Bitmap& source, const std::vector<Ax
         }
 }
 
-// sums[i] += weight * bytes[i] for count bytes, 16 at a time.
-MIEN_AVX512 void addWeightedAvx512(const std::uint8_t* bytes, std::size_t count, std::uint32_t weight, std::uint32_t* sums) {
-    const __m512i factor = _mm512_set1_epi32(int(weight));
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m512i sixteen = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
-        _mm512_storeu_si512(sums + i, _mm512_add_epi32(_mm512_loadu_si512(sums + i), _mm512_mullo_epi32(sixteen, factor)));
-    }
-    for (; i < count; ++i) sums[i] += weight * bytes[i];
-}
-
 // sums[i] += weight * bytes[i] for count bytes, 4 at a time.
 void addWeightedRow(const std::uint8_t* bytes, std::size_t count, std::uint32_t weight, std::uint32_t* sums) {
     const __m128i factor = _mm_set1_epi32(int(weight));
@@ -269,84 +258,98 @@ void addWeightedRow(const std::uint8_t* bytes, std::size_t count, std::uint32_t 
 // many rows of bytes fit a 16-bit sum.
 constexpr std::size_t kPlainRows = 65535 / 255;
 
-// sums[i + m] += weight * (16-bit sum of byte m) for the 64 bytes of a strip, from the sums of its
-// even bytes and of its odd bytes.
-MIEN_AVX512 inline void addWeightedEvenOdd(__m512i even, __m512i odd, __m512i factor, std::uint32_t* sums) {
+// Consecutive source rows of one weight, at most kPlainRows of them.
+struct Stretch {
+    const std::uint8_t* first;
+    std::size_t rows;
+    std::uint32_t weight;
+};
+
+// total[m] += weight * (16-bit sum of byte m) for the 64 bytes of a strip, from the sums of its
+// even bytes and of its odd bytes; total holds four vectors of sixteen 32-bit sums.
+MIEN_AVX512 inline void addWeightedEvenOdd(__m512i even, __m512i odd, __m512i factor, __m512i* total) {
     // Output m of sixteen takes lane m / 2 of the even sums or, for odd m, of the odd ones.
     const __m512i low = _mm512_set_epi32(23, 7, 22, 6, 21, 5, 20, 4, 19, 3, 18, 2, 17, 1, 16, 0);
     const __m512i high = _mm512_add_epi32(low, _mm512_set1_epi32(8));
     for (int half = 0; half < 2; ++half) {
         const __m512i even32 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(even, half));
         const __m512i odd32 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(odd, half));
-        std::uint32_t* target = sums + 32 * half;
         for (int part = 0; part < 2; ++part) {
             const __m512i values = _mm512_permutex2var_epi32(even32, part ? high : low, odd32);
-            _mm512_storeu_si512(target + 16 * part, _mm512_add_epi32(_mm512_loadu_si512(target + 16 * part),
-                                                                     _mm512_mullo_epi32(values, factor)));
+            total[2 * half + part] = _mm512_add_epi32(total[2 * half + part], _mm512_mullo_epi32(values, factor));
         }
     }
 }
 
-// sums[i] += weight * (byte i of each of rowCount rows, `step` bytes apart), for count bytes. The
-// rows are added in registers in 16 bits, even and odd bytes apart, strip by strip down all the
-// rows, and weighted once; rowCount is at most kPlainRows.
+// sums[i] = the weighted sum of byte i over all the stretches' rows (`step` bytes apart), for
+// strips of 64 * kVectors bytes from i = `from` while whole strips fit in count; returns where it
+// stopped. Each stretch is added in registers in 16 bits, even and odd bytes apart, down all its rows,
+// then weighted once.
 template <int kVectors>
-MIEN_AVX512 std::size_t addStripsAvx512(const std::uint8_t* first, std::size_t step, std::size_t rowCount,
-                                        std::size_t count, std::uint32_t weight, std::uint32_t* sums) {
+MIEN_AVX512 std::size_t sumStripsAvx512(const std::vector<Stretch>& stretches, std::size_t step, std::size_t from,
+                                        std::size_t count, std::uint32_t* sums) {
     constexpr std::size_t kStrip = 64 * kVectors;
-    const __m512i lowBytes = _mm512_set1_epi16(0xFF), factor = _mm512_set1_epi32(int(weight));
-    std::size_t i = 0;
+    const __m512i lowBytes = _mm512_set1_epi16(0xFF);
+    std::size_t i = from;
     for (; i + kStrip <= count; i += kStrip) {
-        __m512i even[kVectors], odd[kVectors];
-        for (int v = 0; v < kVectors; ++v) even[v] = odd[v] = _mm512_setzero_si512();
-        const std::uint8_t* bytes = first + i;
-        for (std::size_t k = 0; k < rowCount; ++k, bytes += step) {
-            // Dozens of rows are read side by side, more than the processor follows on its own.
-            for (int v = 0; v < kVectors; ++v)
-                _mm_prefetch(reinterpret_cast<const char*>(bytes + 2 * kStrip + 64 * v), _MM_HINT_T0);
-            for (int v = 0; v < kVectors; ++v) {
-                const __m512i sixtyFour = _mm512_loadu_si512(bytes + 64 * v);
-                even[v] = _mm512_add_epi16(even[v], _mm512_and_si512(sixtyFour, lowBytes));
-                odd[v] = _mm512_add_epi16(odd[v], _mm512_srli_epi16(sixtyFour, 8));
+        __m512i total[4 * kVectors];
+        for (__m512i& sixteen : total) sixteen = _mm512_setzero_si512();
+        for (const Stretch& stretch : stretches) {
+            __m512i even[kVectors], odd[kVectors];
+            for (int v = 0; v < kVectors; ++v) even[v] = odd[v] = _mm512_setzero_si512();
+            const std::uint8_t* bytes = stretch.first + i;
+            for (std::size_t k = 0; k < stretch.rows; ++k, bytes += step) {
+                // Dozens of rows are read side by side, more than the processor follows on its own.
+                for (int v = 0; v < kVectors; ++v)
+                    _mm_prefetch(reinterpret_cast<const char*>(bytes + 2 * kStrip + 64 * v), _MM_HINT_T0);
+                for (int v = 0; v < kVectors; ++v) {
+                    const __m512i sixtyFour = _mm512_loadu_si512(bytes + 64 * v);
+                    even[v] = _mm512_add_epi16(even[v], _mm512_and_si512(sixtyFour, lowBytes));
+                    odd[v] = _mm512_add_epi16(odd[v], _mm512_srli_epi16(sixtyFour, 8));
+                }
             }
+            const __m512i factor = _mm512_set1_epi32(int(stretch.weight));
+            for (int v = 0; v < kVectors; ++v) addWeightedEvenOdd(even[v], odd[v], factor, total + 4 * v);
         }
-        for (int v = 0; v < kVectors; ++v) addWeightedEvenOdd(even[v], odd[v], factor, sums + i + 64 * v);
+        for (int t = 0; t < 4 * kVectors; ++t) _mm512_storeu_si512(sums + i + 16 * t, total[t]);
     }
     return i;
 }
 
-MIEN_AVX512 void addStretchAvx512(const std::uint8_t* first, std::size_t step, std::size_t rowCount,
-                                  std::size_t count, std::uint32_t weight, std::uint32_t* sums) {
-    std::size_t i = addStripsAvx512<2>(first, step, rowCount, count, weight, sums);
-    i += addStripsAvx512<1>(first + i, step, rowCount, count - i, weight, sums + i);
+MIEN_AVX512 void sumStretchesAvx512(const std::vector<Stretch>& stretches, std::size_t step, std::size_t count,
+                                    std::uint32_t* sums) {
+    std::size_t i = sumStripsAvx512<2>(stretches, step, 0, count, sums);
+    i = sumStripsAvx512<1>(stretches, step, i, count, sums);
     for (; i < count; ++i) {
-        std::uint32_t plain = 0;
-        for (std::size_t k = 0; k < rowCount; ++k) plain += first[k * step + i];
-        sums[i] += weight * plain;
+        sums[i] = 0;
+        for (const Stretch& stretch : stretches)
+            for (std::size_t k = 0; k < stretch.rows; ++k) sums[i] += stretch.weight * stretch.first[k * step + i];
     }
 }
 
-// Adds the weighted source rows of one target row into `sums` (count bytes from column byte
-// `from` of each row). At the AVX-512 level a stretch of rows of equal weight, as the inside of
-// a reduction has, is added unweighted first and weighted once; the sums are the same.
-void addWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
-                     std::uint32_t* sums) {
+// Sets `sums` to the weighted source rows of one target row (count bytes from column byte `from`
+// of each row). At the AVX-512 level the rows go as stretches of equal weight, as the inside of a
+// reduction has, each added unweighted first and weighted once; the sums are the same.
+void sumWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
+                     std::vector<Stretch>& stretches, std::uint32_t* sums) {
     const auto bytesOf = [&](std::size_t r) { return source.row(row.first + int(r)) + from; };
-    std::size_t r = 0;
-    for (const WeightRun& run : row.weightRuns()) {
-        const auto weight = std::uint32_t(run.weight);
-        const std::size_t end = r + run.count;
-        if (simdLevel() != SimdLevel::Avx512) {
-            for (; r < end; ++r) addWeightedRow(bytesOf(r), count, weight, sums);
-            continue;
-        }
-        while (r < end) {
-            const std::size_t stretch = std::min(end - r, kPlainRows);
-            if (stretch == 1) addWeightedAvx512(bytesOf(r), count, weight, sums);
-            else addStretchAvx512(bytesOf(r), source.stride(), stretch, count, weight, sums);
-            r += stretch;
-        }
+    if (simdLevel() != SimdLevel::Avx512) {
+        std::fill_n(sums, count, 0);
+        std::size_t r = 0;
+        for (const WeightRun& run : row.weightRuns())
+            for (const std::size_t end = r + run.count; r < end; ++r)
+                addWeightedRow(bytesOf(r), count, std::uint32_t(run.weight), sums);
+        return;
     }
+    stretches.clear();
+    std::size_t r = 0;
+    for (const WeightRun& run : row.weightRuns())
+        for (const std::size_t end = r + run.count; r < end;) {
+            const std::size_t rows = std::min(end - r, kPlainRows);
+            stretches.push_back({bytesOf(r), rows, std::uint32_t(run.weight)});
+            r += rows;
+        }
+    sumStretchesAvx512(stretches, source.stride(), count, sums);
 }
 
 // Separable: the weighted source rows of each target row summed into one row of 32-bit channel
@@ -390,9 +393,9 @@ void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vec
     const bool pixelSumsFit32 = largestTotal(rows) * 255 * largestTotal(columns) < (std::uint64_t(1) << 32);
     const std::size_t bytes = 3 * std::size_t(to - from);
     std::vector<std::uint32_t> sums(bytes);
+    std::vector<Stretch> stretches;
     for (const AxisSpan& row : rows) {
-        std::fill(sums.begin(), sums.end(), 0);
-        addWeightedRows(source, row, 3 * std::size_t(from), bytes, sums.data());
+        sumWeightedRows(source, row, 3 * std::size_t(from), bytes, stretches, sums.data());
         std::uint8_t* out = target.row(row.target);
         if (pixelSumsFit32) averageColumns<std::uint32_t>(sums.data(), from, columns, row.total, out);
         else averageColumns<std::uint64_t>(sums.data(), from, columns, row.total, out);
