@@ -11,6 +11,7 @@
 #include "raster/convert.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
+#include "raster/simd.h"
 
 namespace mien {
 
@@ -194,6 +195,73 @@ TPoint seedCell(int seedX, int seedY) {
     return TPoint{seedX, kGrowFrameHeight - 1 - seedY};
 }
 
+namespace {
+
+// Marks the dark cells of a column from row `from` up to row `last`, up to the first cell that
+// is not dark; returns the last row marked (from - 1 when none).
+int markUp(std::int32_t* column, int from, int last) {
+    for (; from <= last && column[from] == kDark; ++from) column[from] = kMarked;
+    return from - 1;
+}
+
+// Most runs are short: the first sixteen cells one by one, then sixteen cells at a time.
+MIEN_AVX512 int markUpAvx512(std::int32_t* column, int from, int last) {
+    const int lastMarked = markUp(column, from, std::min(last, from + 15));
+    if (lastMarked < from + 15) return lastMarked;
+    from += 16;
+    const __m512i dark = _mm512_set1_epi32(kDark), marked = _mm512_set1_epi32(kMarked);
+    for (; from + 15 <= last; from += 16) {
+        const auto isDark = unsigned(_mm512_cmpeq_epi32_mask(_mm512_loadu_si512(column + from), dark));
+        const int run = std::countr_one(isDark);
+        _mm512_mask_storeu_epi32(column + from, __mmask16((1u << run) - 1), marked);
+        if (run < 16) return from + run - 1;
+    }
+    return markUp(column, from, last);
+}
+
+// Marks the dark cells of a column from row `from` down to row 0, up to the first cell that is
+// not dark; returns the last row marked (from + 1 when none).
+int markDown(std::int32_t* column, int from) {
+    for (; from >= 0 && column[from] == kDark; --from) column[from] = kMarked;
+    return from + 1;
+}
+
+// Likewise: sixteen cells one by one, then sixteen at a time.
+MIEN_AVX512 int markDownAvx512(std::int32_t* column, int from) {
+    const int stop = std::max(from - 15, 0);
+    for (; from >= stop && column[from] == kDark; --from) column[from] = kMarked;
+    if (from >= stop || from < 0) return from + 1;
+    const __m512i dark = _mm512_set1_epi32(kDark), marked = _mm512_set1_epi32(kMarked);
+    for (; from >= 15; from -= 16) {
+        const auto isDark = std::uint16_t(_mm512_cmpeq_epi32_mask(_mm512_loadu_si512(column + from - 15), dark));
+        const int run = std::countl_one(isDark);  // rows from, from - 1, ... in lanes 15, 14, ...
+        _mm512_mask_storeu_epi32(column + from - 15, __mmask16(~((1u << (16 - run)) - 1)), marked);
+        if (run < 16) return from - run + 1;
+    }
+    return markDown(column, from);
+}
+
+// Marks the first cell of each stretch of dark cells in rows from .. to of a column and hands its
+// row to `pending`, sixteen cells at a time.
+template <class Pending>
+MIEN_AVX512 void markStretchStartsAvx512(std::int32_t* column, int from, int to, const Pending& pending) {
+    const __m512i dark = _mm512_set1_epi32(kDark);
+    unsigned darkBefore = 0;  // the cell below the sixteen is dark
+    for (int r = from; r <= to; r += 16) {
+        const auto lanes = __mmask16((1u << std::min(16, to - r + 1)) - 1);
+        const __m512i cells = _mm512_maskz_loadu_epi32(lanes, column + r);
+        const auto isDark = unsigned(_mm512_mask_cmpeq_epi32_mask(lanes, cells, dark));
+        for (unsigned starts = isDark & ~((isDark << 1) | darkBefore); starts != 0; starts &= starts - 1) {
+            const int start = r + std::countr_zero(starts);
+            column[start] = kMarked;
+            pending(start);
+        }
+        darkBefore = (isDark >> 15) & 1;
+    }
+}
+
+}  // namespace
+
 void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHeight) {
     if (seedX < 0 || seedRow < 0 || seedX >= mask.columns() || seedRow >= mask.rows())
         throw Failure("The seed cell (" + std::to_string(seedX) + ", " + std::to_string(seedRow) +
@@ -212,19 +280,30 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
     std::vector<Pending> pending;
     mask.at(seedX, seedRow) = kMarked;
     pending.push_back({seedX, seedRow, -1, 0, -1});
+    const bool wide = simdLevel() == SimdLevel::Avx512;
     while (!pending.empty()) {
         const Pending found = pending.back();
         pending.pop_back();
         const int x = found.x;
         std::int32_t* column = mask.column(x);
-        int low = found.r, high = found.r;
-        while (low - 1 >= 0 && column[low - 1] == kDark) column[--low] = kMarked;
-        while (high + 1 <= highestRow && column[high + 1] == kDark) column[++high] = kMarked;
+        // Runs are mostly short: the vector helpers only once the next cell is dark.
+        const bool darkBelow = found.r > 0 && column[found.r - 1] == kDark;
+        const bool darkAbove = found.r < highestRow && column[found.r + 1] == kDark;
+        const int low = !darkBelow ? found.r
+                        : wide     ? markDownAvx512(column, found.r - 1)
+                                   : markDown(column, found.r - 1);
+        const int high = !darkAbove ? found.r
+                         : wide     ? markUpAvx512(column, found.r + 1, highestRow)
+                                    : markUp(column, found.r + 1, highestRow);
         // One pending cell per stretch of dark cells in rows from .. to of the column beside:
         // its run covers the stretch, except above the highest row, which no step to larger r
         // reaches.
         const auto markStretches = [&](int beside, int from, int to) {
             std::int32_t* next = mask.column(beside);
+            if (wide && to - from >= 15 && to <= highestRow) {
+                markStretchStartsAvx512(next, from, to, [&](int r) { pending.push_back({beside, r, x, low, high}); });
+                return;
+            }
             bool inStretch = false;
             for (int i = from; i <= to; ++i) {
                 if (next[i] != kDark) {

@@ -44,7 +44,8 @@ public:
 
     void* take(std::size_t size) {
         std::lock_guard lock(mutex_);
-        const auto found = std::find_if(blocks_.begin(), blocks_.end(), [size](const Block& b) { return b.size == size; });
+        const auto found =
+            std::find_if(blocks_.begin(), blocks_.end(), [size](const Block& block) { return block.size == size; });
         if (found == blocks_.end()) return nullptr;
         void* start = found->start;
         keptBytes_ -= size;

@@ -14,6 +14,7 @@
 
 #include "failure_text.h"
 #include "region_reference.h"
+#include "simd_levels.h"
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
 
@@ -147,12 +148,15 @@ void referenceFill(Grid& mask, int seedX, int seedRow, int width, int height) {
     }
 }
 
-TEST(FillRegion, MatchesCellByCellFill) {
+using FillAtEveryLevel = EverySimdLevel;
+
+// Dark cells from sparse to percolating, and nearly all dark with long runs and stretches.
+TEST_P(FillAtEveryLevel, MatchesCellByCellFill) {
     std::mt19937 random(4242);
     const std::vector<std::int32_t> values = {0, 255, 128, 9};
     std::uniform_int_distribution<int> seedX(0, 639), seedRow(0, 479), bound(-5, 700);
     for (int trial = 0; trial < 40; ++trial) {
-        const double dark = 1 + trial % 4;  // from sparse to percolating dark cells
+        const double dark = trial % 5 == 4 ? 60 : 1 + trial % 4;
         const Grid start = randomGrid(random, values, {dark, 1, 0.05, 0.05});
         const int x = seedX(random), r = seedRow(random);
         const int width = trial % 5 == 0 ? 0 : bound(random), height = trial % 7 == 0 ? 0 : bound(random);
@@ -163,6 +167,8 @@ TEST(FillRegion, MatchesCellByCellFill) {
         ASSERT_TRUE(sameCells(fast, plain));
     }
 }
+
+MIEN_AT_EVERY_SIMD_LEVEL(FillAtEveryLevel);
 
 TEST(FillRegion, ZeroBoundsStepOnlyTowardSmallerXAndRow) {
     Grid mask;
