@@ -271,9 +271,11 @@ MIEN_AVX512 inline void addWeightedEvenOdd(__m512i even, __m512i odd, __m512i fa
     // Output m of sixteen takes lane m / 2 of the even sums or, for odd m, of the odd ones.
     const __m512i low = _mm512_set_epi32(23, 7, 22, 6, 21, 5, 20, 4, 19, 3, 18, 2, 17, 1, 16, 0);
     const __m512i high = _mm512_add_epi32(low, _mm512_set1_epi32(8));
+    const __m256i evenHalves[2] = {_mm512_castsi512_si256(even), _mm512_extracti64x4_epi64(even, 1)};
+    const __m256i oddHalves[2] = {_mm512_castsi512_si256(odd), _mm512_extracti64x4_epi64(odd, 1)};
     for (int half = 0; half < 2; ++half) {
-        const __m512i even32 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(even, half));
-        const __m512i odd32 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(odd, half));
+        const __m512i even32 = _mm512_cvtepu16_epi32(evenHalves[half]);
+        const __m512i odd32 = _mm512_cvtepu16_epi32(oddHalves[half]);
         for (int part = 0; part < 2; ++part) {
             const __m512i values = _mm512_permutex2var_epi32(even32, part ? high : low, odd32);
             total[2 * half + part] = _mm512_add_epi32(total[2 * half + part], _mm512_mullo_epi32(values, factor));
