@@ -1,41 +1,9 @@
 #include "imaging/workspace.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 
 namespace mien {
-
-namespace {
-
-// Blocks from this size on are mapped from the system. Sanitizer builds keep every block on the
-// checked heap, where a stray access is caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kMappedBytes = std::size_t(-1);
-#else
-constexpr std::size_t kMappedBytes = std::size_t(256) << 10;
-#endif
-
-constexpr std::align_val_t kCellAlignment = PixelAllocator<std::int32_t>::kAlignment;
-
-}  // namespace
-
-void* allocateZeroedCells(std::size_t bytes) {
-    if (bytes < kMappedBytes) {
-        void* cells = ::operator new(bytes, kCellAlignment);
-        std::memset(cells, 0, bytes);
-        return cells;
-    }
-    void* cells = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (cells == MAP_FAILED) throw std::bad_alloc();
-    return cells;
-}
-
-void freeZeroedCells(void* cells, std::size_t bytes) noexcept {
-    if (bytes < kMappedBytes) ::operator delete(cells, bytes, kCellAlignment);
-    else munmap(cells, bytes);
-}
 
 Grid::Grid(int columns, int rows)
     : columns_(columns), rows_(rows), columnStep_(columnStepFor(rows)), cells_(std::size_t(columns) * columnStep_) {}

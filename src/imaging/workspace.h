@@ -1,35 +1,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 #include "raster/color.h"
 #include "raster/pixel_allocator.h"
 
 namespace mien {
-
-// Storage for grid cells that reads as zeros before anything is written to it. Large blocks are
-// mapped straight from the system, whose pages cost nothing until a cell on them is written, so
-// the grids a command never uses cost next to nothing.
-void* allocateZeroedCells(std::size_t bytes);
-void freeZeroedCells(void* cells, std::size_t bytes) noexcept;
-
-template <class T>
-struct ZeroedAllocator : PixelAllocator<T> {
-    template <class U>
-    struct rebind {
-        using other = ZeroedAllocator<U>;
-    };
-    ZeroedAllocator() = default;
-    template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
-    T* allocate(std::size_t count) {
-        if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(allocateZeroedCells(count * sizeof(T)));
-    }
-    void deallocate(T* cells, std::size_t count) noexcept { freeZeroedCells(cells, count * sizeof(T)); }
-};
 
 // A grid of 32-bit cells, column first: cell [x][y] is column x, row y, and a column's cells lie
 // next to each other, from the start of a 64-byte cache line on. It starts at 640 x 480 and grows

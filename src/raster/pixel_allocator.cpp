@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -27,9 +28,16 @@ constexpr std::align_val_t kPixelAlignment = PixelAllocator<std::uint8_t>::kAlig
 
 std::size_t mappedSize(std::size_t bytes) { return (bytes + kMappedStep - 1) / kMappedStep * kMappedStep; }
 
+// Fresh zeroed pages, made only when first touched.
 void* mapBlock(std::size_t size) {
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
+    return block;
+}
+
+// The same with every page made in one call.
+void* mapPopulatedBlock(std::size_t size) {
+    void* block = mapBlock(size);
 #ifdef MADV_POPULATE_WRITE
     madvise(block, size, MADV_POPULATE_WRITE);  // where the system cannot, pages come on first touch
 #endif
@@ -84,7 +92,7 @@ void* allocatePixels(std::size_t bytes) {
     if (bytes > std::size_t(-1) - kMappedStep) throw std::bad_alloc();
     const std::size_t size = mappedSize(bytes);
     if (void* kept = keptBlocks().take(size)) return kept;
-    return mapBlock(size);
+    return mapPopulatedBlock(size);
 }
 
 void freePixels(void* pixels, std::size_t bytes) noexcept {
@@ -94,6 +102,18 @@ void freePixels(void* pixels, std::size_t bytes) noexcept {
     }
     const std::size_t size = mappedSize(bytes);
     if (!keptBlocks().keep(pixels, size)) munmap(pixels, size);
+}
+
+void* allocateZeroed(std::size_t bytes) {
+    if (bytes >= kMappedBytes) return mapBlock(bytes);
+    void* storage = ::operator new(bytes, kPixelAlignment);
+    std::memset(storage, 0, bytes);
+    return storage;
+}
+
+void freeZeroed(void* storage, std::size_t bytes) noexcept {
+    if (bytes >= kMappedBytes) munmap(storage, bytes);
+    else ::operator delete(storage, bytes, kPixelAlignment);
 }
 
 }  // namespace mien

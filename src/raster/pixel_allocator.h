@@ -13,6 +13,12 @@ namespace mien {
 void* allocatePixels(std::size_t bytes);
 void freePixels(void* pixels, std::size_t bytes) noexcept;
 
+// Storage that reads as zeros before anything is written to it, aligned to 64 bytes. Blocks of a
+// quarter megabyte and more are mapped with no page made, so that storage nobody writes (most
+// grids, in a batch) costs next to nothing.
+void* allocateZeroed(std::size_t bytes);
+void freeZeroed(void* storage, std::size_t bytes) noexcept;
+
 // The allocator of pixel buffers and grids: leaves elements unset where a vector would zero them,
 // for pixels that are written before they are read.
 template <class T>
@@ -39,6 +45,24 @@ struct PixelAllocator : std::allocator<T> {
     void construct(U* place, Args&&... args) {
         ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
     }
+};
+
+// PixelAllocator over zeroed storage: a vector's value-initialised elements are 0 without being
+// written.
+template <class T>
+struct ZeroedAllocator : PixelAllocator<T> {
+    template <class U>
+    struct rebind {
+        using other = ZeroedAllocator<U>;
+    };
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) {
+        if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(allocateZeroed(count * sizeof(T)));
+    }
+    void deallocate(T* values, std::size_t count) noexcept { freeZeroed(values, count * sizeof(T)); }
 };
 
 }  // namespace mien
