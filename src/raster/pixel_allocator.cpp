@@ -28,12 +28,36 @@ constexpr std::align_val_t kPixelAlignment = PixelAllocator<std::uint8_t>::kAlig
 
 std::size_t mappedSize(std::size_t bytes) { return (bytes + kMappedStep - 1) / kMappedStep * kMappedStep; }
 
-// Fresh zeroed pages, made only when first touched.
-void* mapBlock(std::size_t size) {
+// Blocks this large start on a huge-page boundary and ask for huge pages: a picture-sized
+// block then costs a few page faults instead of thousands, and walking it column by column
+// (the grids) does not miss the address cache at every column.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+void* mapPages(std::size_t size) {
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
     return block;
 }
+
+// Maps room for one huge page more than asked and gives back what lies before the first
+// boundary and after the block.
+void* mapHugeBlock(std::size_t bytes) {
+    constexpr std::size_t kPage = 4096;
+    if (bytes > std::size_t(-1) - 2 * kHugePage) throw std::bad_alloc();
+    const std::size_t size = (bytes + kPage - 1) / kPage * kPage;
+    auto* room = static_cast<std::uint8_t*>(mapPages(size + kHugePage));
+    const std::size_t lead = (kHugePage - reinterpret_cast<std::uintptr_t>(room) % kHugePage) % kHugePage;
+    std::uint8_t* block = room + lead;
+    if (lead != 0) munmap(room, lead);
+    munmap(block + size, kHugePage - lead);
+#ifdef MADV_HUGEPAGE
+    madvise(block, size, MADV_HUGEPAGE);  // a hint: where refused, the block keeps small pages
+#endif
+    return block;
+}
+
+// Fresh zeroed pages, made only when first touched.
+void* mapBlock(std::size_t size) { return size >= kHugePage ? mapHugeBlock(size) : mapPages(size); }
 
 // The same with every page made in one call.
 void* mapPopulatedBlock(std::size_t size) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <utility>
 
 #include "imaging/workspace.h"
@@ -49,6 +51,26 @@ TEST(Grid, EveryNewGridStartsZeroWhateverWasFreedBefore) {
         EXPECT_EQ(std::count(grown.bytes(), grown.bytes() + grown.byteCount(), 0),
                   std::ptrdiff_t(grown.byteCount()) - 1);
     }
+}
+
+// The address space the process holds, in kB, as the system counts it.
+long mappedKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+    return -1;
+}
+
+// Large grids, of sizes that are no whole number of pages, give back all the room they took.
+TEST(Grid, LargeGridsGiveBackAllTheirAddressSpace) {
+    { const Grid warm(1023, 1031); }
+    const long before = mappedKilobytes();
+    if (before < 0) GTEST_SKIP() << "no process status to read";
+    for (int round = 0; round < 40; ++round) {
+        const Grid grid(1023 + round, 1031);
+        ASSERT_EQ(grid.at(1022, 1030), 0);
+    }
+    EXPECT_LT(mappedKilobytes() - before, 8 * 1024);
 }
 
 TEST(Grid, CopiesAreIndependentAndAMoveHandsTheCellsOver) {
