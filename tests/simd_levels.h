@@ -15,7 +15,7 @@ namespace mien {
 class EverySimdLevel : public ::testing::TestWithParam<SimdLevel> {
 protected:
     void SetUp() override { capSimdLevel(GetParam()); }
-    void TearDown() override { capSimdLevel(SimdLevel::Avx512); }
+    void TearDown() override { capSimdLevel(SimdLevel::Avx512Icl); }
 };
 
 inline std::string simdLevelTestName(const ::testing::TestParamInfo<SimdLevel>& info) {

@@ -44,7 +44,7 @@ MIEN_AVX512 int loadBluesAvx512(const std::uint8_t* pixel, int width, std::uint8
 void loadPictureRow(const Bitmap& bitmap, const Grid& grid, int y, std::uint8_t* blues, CellRow& cells) {
     const int width = bitmap.width();
     const std::uint8_t* pixel = bitmap.row(y);
-    int x = simdLevel() == SimdLevel::Avx512 ? loadBluesAvx512(pixel, width, blues, cells.data()) : 0;
+    int x = simdLevel() >= SimdLevel::Avx512 ? loadBluesAvx512(pixel, width, blues, cells.data()) : 0;
     pixel += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
         _mm_prefetch(reinterpret_cast<const char*>(pixel + kPrefetchAhead), _MM_HINT_T0);
@@ -105,7 +105,7 @@ MIEN_AVX512 int meansAvx512(const std::uint16_t* columnSums, std::uint8_t* means
 
 void writeMeans(const CellRow& above, const CellRow& middle, const CellRow& below, CellRow& columnSums,
                 std::uint8_t* means, std::uint8_t* pixel, int width) {
-    const bool wide = simdLevel() == SimdLevel::Avx512;
+    const bool wide = simdLevel() >= SimdLevel::Avx512;
     (wide ? addRunsAvx512 : addRunsBaseline)(above.data(), middle.data(), below.data(), columnSums.data(),
                                              columnSums.size());
     int x = wide ? meansAvx512(columnSums.data(), means, width) : 0;

@@ -77,12 +77,12 @@ bool streamsInto(const Grid& grid, int top) {
 
 void writeBlocks(const std::uint8_t* strip, int width, int top, Grid& grid, int blockColumns, int blockRows) {
     const SimdLevel level = simdLevel();
-    const bool streamed = level == SimdLevel::Avx512 && streamsInto(grid, top);
+    const bool streamed = level >= SimdLevel::Avx512 && streamsInto(grid, top);
     for (int x = 0; x < blockColumns; x += kBlockSide)
         for (int k = 0; k < blockRows; k += kBlockSide) {
             const std::uint8_t* values = strip + std::size_t(k) * width + x;
             if (streamed) writeBlockAvx512<true>(values, std::size_t(width), grid, x, top + k);
-            else if (level == SimdLevel::Avx512) writeBlockAvx512<false>(values, std::size_t(width), grid, x, top + k);
+            else if (level >= SimdLevel::Avx512) writeBlockAvx512<false>(values, std::size_t(width), grid, x, top + k);
             else if (level == SimdLevel::Avx2) writeBlockAvx2(values, std::size_t(width), grid, x, top + k);
             else writeBlock(values, std::size_t(width), grid, x, top + k);
         }

@@ -132,6 +132,55 @@ MIEN_AVX512 inline WideChannels channels(const WideParts& wide) {
     return {gatherWide(wide, 0), gatherWide(wide, 1), gatherWide(wide, 2)};
 }
 
+// With byte permutes (VBMI) the channels come straight from the 192 bytes of 64 pixels, pixel i
+// in byte i: byte i of channel c is byte 3 i + c, taken from the first two chunks by one
+// two-source permute and, where it lies in the third, by a masked one.
+namespace detail {
+
+struct ChannelPicks {
+    std::array<std::array<std::uint8_t, 64>, 3> index;
+    std::array<std::uint64_t, 3> fromThird;
+};
+
+constexpr ChannelPicks channelPicks() {
+    ChannelPicks picks{};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 64; ++i) {
+            const int position = 3 * i + c;
+            picks.index[c][i] = std::uint8_t(position % 128);
+            if (position >= 128) picks.fromThird[c] |= std::uint64_t(1) << i;
+        }
+    return picks;
+}
+
+// Byte j of chunk k repeats byte (64 k + j) / 3 of a value per pixel.
+constexpr std::array<std::array<std::uint8_t, 64>, 3> chunkSpreads() {
+    std::array<std::array<std::uint8_t, 64>, 3> spreads{};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 64; ++j) spreads[k][j] = std::uint8_t((64 * k + j) / 3);
+    return spreads;
+}
+
+inline constexpr ChannelPicks kChannelPicks = channelPicks();
+inline constexpr std::array<std::array<std::uint8_t, 64>, 3> kChunkSpreads = chunkSpreads();
+
+}  // namespace detail
+
+MIEN_AVX512ICL inline WideChannels channelsIcl(const __m512i (&chunks)[3]) {
+    __m512i channel[3];
+    for (int c = 0; c < 3; ++c) {
+        const __m512i index = _mm512_loadu_si512(detail::kChannelPicks.index[c].data());
+        const __m512i firstTwo = _mm512_permutex2var_epi8(chunks[0], index, chunks[1]);
+        channel[c] = _mm512_mask_permutexvar_epi8(firstTwo, detail::kChannelPicks.fromThird[c], index, chunks[2]);
+    }
+    return {channel[0], channel[1], channel[2]};
+}
+
+// Chunk k of the 192 bytes that repeat each of 64 values (one per pixel, in order) 3 times.
+MIEN_AVX512ICL inline __m512i spreadChunkIcl(__m512i values, int chunk) {
+    return _mm512_permutexvar_epi8(_mm512_loadu_si512(detail::kChunkSpreads[chunk].data()), values);
+}
+
 MIEN_AVX512 inline __m512i spreadWide(__m512i values, int part) {
     return _mm512_shuffle_epi8(values, detail::broadcastMask(detail::kSpreadMasks[part]));
 }
@@ -149,7 +198,7 @@ MIEN_AVX512 inline int spreadRowAvx512(const std::uint8_t* levels, int width, st
 
 // A row of grey pixels from one level per pixel.
 inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
-    int x = simdLevel() == SimdLevel::Avx512 ? spreadRowAvx512(levels, width, pixel) : 0;
+    int x = simdLevel() >= SimdLevel::Avx512 ? spreadRowAvx512(levels, width, pixel) : 0;
     pixel += 3 * x;
     for (; x + kPixels <= width; x += kPixels, pixel += 3 * kPixels) {
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));

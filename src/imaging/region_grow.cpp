@@ -280,7 +280,7 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
     std::vector<Pending> pending;
     mask.at(seedX, seedRow) = kMarked;
     pending.push_back({seedX, seedRow, -1, 0, -1});
-    const bool wide = simdLevel() == SimdLevel::Avx512;
+    const bool wide = simdLevel() >= SimdLevel::Avx512;
     while (!pending.empty()) {
         const Pending found = pending.back();
         pending.pop_back();

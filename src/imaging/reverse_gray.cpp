@@ -43,6 +43,7 @@ MIEN_AVX512 void invertAvx512(std::uint8_t* bytes, std::size_t count) { invertRu
 
 void invertBytes(std::uint8_t* bytes, std::size_t count) {
     switch (simdLevel()) {
+    case SimdLevel::Avx512Icl:
     case SimdLevel::Avx512: return invertAvx512(bytes, count);
     case SimdLevel::Avx2: return invertAvx2(bytes, count);
     case SimdLevel::Baseline: return invertBaseline(bytes, count);
@@ -353,6 +354,7 @@ MIEN_AVX512 int grayscaleRowAvx512(std::uint8_t* bgr, int width) {
 // 16-pixel blocks and the scalar form finish the row.
 int grayRowWide(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
     switch (simdLevel()) {
+    case SimdLevel::Avx512Icl:
     case SimdLevel::Avx512: return grayRowAvx512(bgr, width, levels);
     case SimdLevel::Avx2: return grayRowAvx2(bgr, width, levels);
     case SimdLevel::Baseline: break;
@@ -362,6 +364,7 @@ int grayRowWide(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
 
 int thresholdRowWide(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
     switch (simdLevel()) {
+    case SimdLevel::Avx512Icl:
     case SimdLevel::Avx512: return thresholdRowAvx512(bgr, width, threshold, shades);
     case SimdLevel::Avx2: return thresholdRowAvx2(bgr, width, threshold, shades);
     case SimdLevel::Baseline: break;
@@ -371,6 +374,7 @@ int thresholdRowWide(const std::uint8_t* bgr, int width, int threshold, std::uin
 
 int grayscaleRowWide(std::uint8_t* bgr, int width) {
     switch (simdLevel()) {
+    case SimdLevel::Avx512Icl:
     case SimdLevel::Avx512: return grayscaleRowAvx512(bgr, width);
     case SimdLevel::Avx2: return grayscaleRowAvx2(bgr, width);
     case SimdLevel::Baseline: break;

@@ -187,7 +187,7 @@ struct WideVerdict {
 
 // With d = R - G and e = G - B: 1000 (Cr - 128) = 500 d + 81 e and 1000 (Cb - 128) =
 // -169 d - 500 e - G, so one pair of differences serves both multiply-adds.
-MIEN_AVX512 WideVerdict ycbcrWide(const block::WideChannels& pixels) {
+MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict ycbcrWide(const block::WideChannels& pixels) {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i crWeights = _mm512_set1_epi32(81 * 65536 + 500);
     const __m512i cbWeights = _mm512_set1_epi32(int(std::uint32_t(-500) << 16 | std::uint16_t(-169)));
@@ -232,7 +232,7 @@ MIEN_AVX512 HueVerdict hueWide(__m512i numerator, __m512i redMinusGreen, __m512i
     return {ones32(above), ones32(__mmask16(~(above | below)))};
 }
 
-MIEN_AVX512 WideVerdict hsvWide(const block::WideChannels& pixels) {
+MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const block::WideChannels& pixels) {
     const __m512i zero = _mm512_setzero_si512();
     const __m512i maximum = _mm512_max_epu8(_mm512_max_epu8(pixels.red, pixels.green), pixels.blue);
     const __m512i minimum = _mm512_min_epu8(_mm512_min_epu8(pixels.red, pixels.green), pixels.blue);
@@ -287,11 +287,40 @@ MIEN_AVX512 int segmentRowAvx512(const std::uint8_t* source, std::uint8_t* targe
     return x;
 }
 
+// The same with byte permutes: the channels come from the loaded bytes in pixel order, and each
+// chunk of the result is its source chunk with the rejected pixels' bytes set.
+template <WideVerdict (*wideVerdict)(const block::WideChannels&)>
+MIEN_AVX512ICL int segmentRowAvx512Icl(const std::uint8_t* source, std::uint8_t* target, int width) {
+    int x = 0;
+    for (; x + block::kWidePixels <= width; x += block::kWidePixels, source += 3 * block::kWidePixels,
+                                            target += 3 * block::kWidePixels) {
+        const __m512i chunks[3] = {_mm512_loadu_si512(source), _mm512_loadu_si512(source + 64),
+                                   _mm512_loadu_si512(source + 128)};
+        WideVerdict verdict = wideVerdict(block::channelsIcl(chunks));
+        for (std::uint64_t open = verdict.undecided; open != 0; open &= open - 1) {
+            const int i = __builtin_ctzll(open);
+            const std::uint8_t* pixel = source + 3 * i;
+            if (hsvSkinExact(pixel[2], pixel[1], pixel[0])) verdict.accepted |= __mmask64(1) << i;
+        }
+        const __m512i accepted = _mm512_movm_epi8(verdict.accepted);
+        for (int k = 0; k < 3; ++k) {
+            // chunk | ~accepted, bit by bit
+            const __m512i kept = block::spreadChunkIcl(accepted, k);
+            _mm512_storeu_si512(target + 64 * k, _mm512_ternarylogic_epi32(chunks[k], kept, kept, 0xF3));
+        }
+    }
+    return x;
+}
+
 // Each pixel ends as the source pixel where accepted and white elsewhere.
 template <BlockVerdict (*blockVerdict)(const block::Channels&), bool (*accepts)(int, int, int),
-          int (*wideRow)(const std::uint8_t*, std::uint8_t*, int)>
+          int (*wideRow)(const std::uint8_t*, std::uint8_t*, int),
+          int (*iclRow)(const std::uint8_t*, std::uint8_t*, int)>
 void segmentRow(const std::uint8_t* source, std::uint8_t* target, int width) {
-    int x = simdLevel() == SimdLevel::Avx512 ? wideRow(source, target, width) : 0;
+    const SimdLevel level = simdLevel();
+    int x = level >= SimdLevel::Avx512Icl ? iclRow(source, target, width)
+            : level >= SimdLevel::Avx512  ? wideRow(source, target, width)
+                                          : 0;
     source += 3 * x;
     target += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, source += 3 * block::kPixels, target += 3 * block::kPixels) {
@@ -318,8 +347,9 @@ bool ycbcrSkin(int red, int green, int blue) { return ycbcrFast(red, green, blue
 void segmentSkin(const Bitmap& source, Bitmap& target, SkinRule rule) {
     const int width = std::min(source.width(), target.width());
     const int height = std::min(source.height(), target.height());
-    const auto row = rule == SkinRule::Hsv ? segmentRow<hsvBlock, hsvFast, segmentRowAvx512<hsvWide>>
-                                           : segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx512<ycbcrWide>>;
+    const auto row = rule == SkinRule::Hsv
+                         ? segmentRow<hsvBlock, hsvFast, segmentRowAvx512<hsvWide>, segmentRowAvx512Icl<hsvWide>>
+                         : segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx512<ycbcrWide>, segmentRowAvx512Icl<ycbcrWide>>;
     for (int y = 0; y < height; ++y) row(source.row(y), target.row(y), width);
 }
 

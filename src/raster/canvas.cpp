@@ -335,7 +335,7 @@ MIEN_AVX512 void sumStretchesAvx512(const std::vector<Stretch>& stretches, std::
 void sumWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
                      std::vector<Stretch>& stretches, std::uint32_t* sums) {
     const auto bytesOf = [&](std::size_t r) { return source.row(row.first + int(r)) + from; };
-    if (simdLevel() != SimdLevel::Avx512) {
+    if (simdLevel() < SimdLevel::Avx512) {
         std::fill_n(sums, count, 0);
         std::size_t r = 0;
         for (const WeightRun& run : row.weightRuns())

@@ -366,6 +366,7 @@ struct RowKernels {
 
 RowKernels rowKernels() {
     switch (simdLevel()) {
+    case SimdLevel::Avx512Icl:
     case SimdLevel::Avx512: return {estimateRowAvx512, blendAlongRowAvx512};
     case SimdLevel::Avx2: return {estimateRowAvx2, blendAlongRowScalar};
     case SimdLevel::Baseline: break;

@@ -16,7 +16,10 @@ SimdLevel detectedLevel() {
     const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
                         __builtin_cpu_supports("avx512cd");
-    return avx512 ? SimdLevel::Avx512 : SimdLevel::Avx2;
+    if (!avx512) return SimdLevel::Avx2;
+    const bool icl = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+                     __builtin_cpu_supports("avx512vnni");
+    return icl ? SimdLevel::Avx512Icl : SimdLevel::Avx512;
 }
 
 SimdLevel supportedLevel() {
@@ -24,7 +27,7 @@ SimdLevel supportedLevel() {
     return level;
 }
 
-std::atomic<SimdLevel> cap{SimdLevel::Avx512};
+std::atomic<SimdLevel> cap{SimdLevel::Avx512Icl};
 
 }  // namespace
 
@@ -32,7 +35,7 @@ SimdLevel simdLevel() { return std::min(supportedLevel(), cap.load(std::memory_o
 
 std::vector<SimdLevel> supportedSimdLevels() {
     std::vector<SimdLevel> levels;
-    for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512})
+    for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512, SimdLevel::Avx512Icl})
         if (level <= supportedLevel()) levels.push_back(level);
     return levels;
 }
@@ -44,6 +47,7 @@ const char* simdLevelName(SimdLevel level) {
     case SimdLevel::Baseline: return "Baseline";
     case SimdLevel::Avx2: return "Avx2";
     case SimdLevel::Avx512: return "Avx512";
+    case SimdLevel::Avx512Icl: return "Avx512Icl";
     }
     return "?";
 }

@@ -16,16 +16,21 @@
 namespace mien {
 
 // Levels of the x86-64 psABI. The whole program is compiled for Baseline; the higher levels
-// exist only inside functions marked MIEN_AVX2 or MIEN_AVX512.
+// exist only inside functions marked MIEN_AVX2, MIEN_AVX512 or MIEN_AVX512ICL. A kernel without a
+// path of its own for a level takes the path of the level below.
 enum class SimdLevel {
     Baseline,  // x86-64-v2: SSE4.2, SSSE3 shuffles, SSE4.1 widening and packing
     Avx2,      // x86-64-v3: AVX2, FMA, BMI2
     Avx512,    // x86-64-v4: AVX-512 F, BW, DQ, VL, CD
+    Avx512Icl, // x86-64-v4 with byte permutes and dot products: VBMI, VBMI2, VNNI (Ice Lake, Zen 4)
 };
 
 #define MIEN_AVX2 __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,movbe,f16c")))
 #define MIEN_AVX512 \
     __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,movbe,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512cd")))
+#define MIEN_AVX512ICL                                                                                   \
+    __attribute__((target("avx2,fma,bmi,bmi2,lzcnt,movbe,f16c,avx512f,avx512bw,avx512dq,avx512vl,avx512cd," \
+                          "avx512vbmi,avx512vbmi2,avx512vnni")))
 
 // The level the kernels use: the highest the processor and the operating system support, or
 // lower while capped.
