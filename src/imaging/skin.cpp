@@ -168,12 +168,17 @@ __m128i settle(const BlockVerdict& verdict, const std::uint8_t* source) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(accepted));
 }
 
-// The same tests on 64 pixels with AVX-512, lane by lane as above; comparisons give masks,
-// which become lanes of ones again where the packs need them.
-MIEN_AVX512 inline __m512i ones32(__mmask16 mask) { return _mm512_movm_epi32(mask); }
+// The same tests on 64 pixels with AVX-512, lane by lane as above; comparisons give masks.
+// Widening bytes within each 128-bit lane leaves lane k of half h (0: unpacklo, 1: unpackhi)
+// with pixels 16 k + 8 h ... + 7, and widening those words leaves lane k of quarter q with pixels
+// 16 k + 8 h + 4 q ... + 3. Their comparison masks are put back in pixel order by depositing
+// each lane's bits where its pixels lie.
+MIEN_AVX512 inline std::uint64_t pixelsOfWords(__mmask32 words, int half) {
+    return _pdep_u64(words, std::uint64_t(0x00FF00FF00FF00FF) << (8 * half));
+}
 
-MIEN_AVX512 inline __m512i packMasksWide(__m512i a, __m512i b, __m512i c, __m512i d) {
-    return _mm512_packs_epi16(_mm512_packs_epi32(a, b), _mm512_packs_epi32(c, d));
+MIEN_AVX512 inline std::uint64_t pixelsOfLanes(__mmask16 lanes, int half, int quarter) {
+    return _pdep_u64(lanes, std::uint64_t(0x000F000F000F000F) << (8 * half + 4 * quarter));
 }
 
 MIEN_AVX512 inline __mmask16 betweenWide(__m512i value, int lowest, int highest) {
@@ -191,7 +196,7 @@ MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict ycbcrWide(const bl
     const __m512i zero = _mm512_setzero_si512();
     const __m512i crWeights = _mm512_set1_epi32(81 * 65536 + 500);
     const __m512i cbWeights = _mm512_set1_epi32(int(std::uint32_t(-500) << 16 | std::uint16_t(-169)));
-    __m512i masks[4];
+    std::uint64_t accepted = 0;
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m512i bytes) MIEN_AVX512 {
             return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
@@ -204,14 +209,42 @@ MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict ycbcrWide(const bl
             const __m512i green32 = quarter ? _mm512_unpackhi_epi16(green, zero) : _mm512_unpacklo_epi16(green, zero);
             const __m512i cr = _mm512_madd_epi16(differences, crWeights);
             const __m512i cb = _mm512_sub_epi32(_mm512_madd_epi16(differences, cbWeights), green32);
-            masks[2 * half + quarter] = ones32(betweenWide(cr, 5000, 45000) & betweenWide(cb, -51000, -1000));
+            accepted |= pixelsOfLanes(betweenWide(cr, 5000, 45000) & betweenWide(cb, -51000, -1000), half, quarter);
         }
     }
-    return {_mm512_movepi8_mask(packMasksWide(masks[0], masks[1], masks[2], masks[3])), 0};
+    return {accepted, 0};
+}
+
+// The same with dot products: each bound test is one sum and one unsigned comparison,
+// 5000 <= 1000 (Cr - 128) <= 45000 as 1000 (Cr - 128) - 5000 <= 40000 and
+// -51000 <= 1000 (Cb - 128) <= -1000 as 1000 (Cb - 128) + 51000 <= 50000.
+MIEN_AVX512ICL inline __attribute__((always_inline)) WideVerdict ycbcrWideIcl(const block::WideChannels& pixels) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i crWeights = _mm512_set1_epi32(81 * 65536 + 500);
+    const __m512i cbWeights = _mm512_set1_epi32(int(std::uint32_t(-500) << 16 | std::uint16_t(-169)));
+    std::uint64_t accepted = 0;
+    for (int half = 0; half < 2; ++half) {
+        const auto widen = [&](__m512i bytes) MIEN_AVX512ICL {
+            return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
+        };
+        const __m512i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
+        const __m512i redMinusGreen = _mm512_sub_epi16(red, green), greenMinusBlue = _mm512_sub_epi16(green, blue);
+        for (int quarter = 0; quarter < 2; ++quarter) {
+            const __m512i differences = quarter ? _mm512_unpackhi_epi16(redMinusGreen, greenMinusBlue)
+                                                : _mm512_unpacklo_epi16(redMinusGreen, greenMinusBlue);
+            const __m512i green32 = quarter ? _mm512_unpackhi_epi16(green, zero) : _mm512_unpacklo_epi16(green, zero);
+            const __m512i cr = _mm512_dpwssd_epi32(_mm512_set1_epi32(-5000), differences, crWeights);
+            const __m512i cb = _mm512_dpwssd_epi32(_mm512_sub_epi32(_mm512_set1_epi32(51000), green32), differences, cbWeights);
+            const __mmask16 inside = _mm512_cmple_epu32_mask(cr, _mm512_set1_epi32(40000)) &
+                                     _mm512_cmple_epu32_mask(cb, _mm512_set1_epi32(50000));
+            accepted |= pixelsOfLanes(inside, half, quarter);
+        }
+    }
+    return {accepted, 0};
 }
 
 struct HueVerdict {
-    __m512i accepted, undecided;
+    __mmask16 accepted, undecided;
 };
 
 MIEN_AVX512 HueVerdict hueWide(__m512i numerator, __m512i redMinusGreen, __m512i greenMinusBlue, bool high) {
@@ -229,7 +262,7 @@ MIEN_AVX512 HueVerdict hueWide(__m512i numerator, __m512i redMinusGreen, __m512i
     const __m512 margin = _mm512_mul_ps(_mm512_add_ps(numeratorSquared, fourRootSquared), _mm512_set1_ps(1.0f / 16384));
     const __mmask16 above = _mm512_cmp_ps_mask(excess, margin, _CMP_GT_OQ);
     const __mmask16 below = _mm512_cmp_ps_mask(excess, _mm512_sub_ps(_mm512_setzero_ps(), margin), _CMP_LT_OQ);
-    return {ones32(above), ones32(__mmask16(~(above | below)))};
+    return {above, __mmask16(~(above | below))};
 }
 
 MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const block::WideChannels& pixels) {
@@ -240,7 +273,7 @@ MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const bloc
     const __mmask64 plainBytes = _mm512_cmpge_epu8_mask(maximum, _mm512_set1_epi8(90)) &
                                  _mm512_cmple_epu8_mask(pixels.blue, pixels.green) & _mm512_test_epi8_mask(spread, spread);
     if (plainBytes == 0) return {0, 0};
-    __m512i accepted[4], undecided[4], plainWords[2];
+    std::uint64_t plain = 0, accepted = 0, undecided = 0;
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m512i bytes) MIEN_AVX512 {
             return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
@@ -252,17 +285,16 @@ MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const bloc
             _mm512_cmple_epi16_mask(_mm512_mullo_epi16(max16, _mm512_set1_epi16(23)), spreadTimes100) &
             _mm512_cmple_epi16_mask(spreadTimes100, _mm512_mullo_epi16(max16, _mm512_set1_epi16(63)));
         const __m512i numerator = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_add_epi16(red, red), green), blue);
-        plainWords[half] = _mm512_movm_epi16(insideSaturation & _mm512_cmpgt_epi16_mask(numerator, zero));
+        plain |= pixelsOfWords(insideSaturation & _mm512_cmpgt_epi16_mask(numerator, zero), half);
         const __m512i redMinusGreen = _mm512_sub_epi16(red, green), greenMinusBlue = _mm512_sub_epi16(green, blue);
         for (int quarter = 0; quarter < 2; ++quarter) {
             const HueVerdict hue = hueWide(numerator, redMinusGreen, greenMinusBlue, quarter == 1);
-            accepted[2 * half + quarter] = hue.accepted;
-            undecided[2 * half + quarter] = hue.undecided;
+            accepted |= pixelsOfLanes(hue.accepted, half, quarter);
+            undecided |= pixelsOfLanes(hue.undecided, half, quarter);
         }
     }
-    const __mmask64 plain = plainBytes & _mm512_movepi8_mask(_mm512_packs_epi16(plainWords[0], plainWords[1]));
-    return {plain & _mm512_movepi8_mask(packMasksWide(accepted[0], accepted[1], accepted[2], accepted[3])),
-            plain & _mm512_movepi8_mask(packMasksWide(undecided[0], undecided[1], undecided[2], undecided[3]))};
+    plain &= plainBytes;
+    return {plain & accepted, plain & undecided};
 }
 
 // 64 pixels at a time, then the rest as below. Undecided pixels are settled one by one.
@@ -349,7 +381,7 @@ void segmentSkin(const Bitmap& source, Bitmap& target, SkinRule rule) {
     const int height = std::min(source.height(), target.height());
     const auto row = rule == SkinRule::Hsv
                          ? segmentRow<hsvBlock, hsvFast, segmentRowAvx512<hsvWide>, segmentRowAvx512Icl<hsvWide>>
-                         : segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx512<ycbcrWide>, segmentRowAvx512Icl<ycbcrWide>>;
+                         : segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx512<ycbcrWide>, segmentRowAvx512Icl<ycbcrWideIcl>>;
     for (int y = 0; y < height; ++y) row(source.row(y), target.row(y), width);
 }
 
