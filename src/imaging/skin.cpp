@@ -297,6 +297,16 @@ MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const bloc
     return {plain & accepted, plain & undecided};
 }
 
+// The accepted pixels of 64 once the exact rule has settled the undecided ones.
+inline __mmask64 settleWide(WideVerdict verdict, const std::uint8_t* source) {
+    for (std::uint64_t open = verdict.undecided; open != 0; open &= open - 1) {
+        const int i = __builtin_ctzll(open);
+        const std::uint8_t* pixel = source + 3 * i;
+        if (hsvSkinExact(pixel[2], pixel[1], pixel[0])) verdict.accepted |= __mmask64(1) << i;
+    }
+    return verdict.accepted;
+}
+
 // 64 pixels at a time, then the rest as below. Undecided pixels are settled one by one.
 template <WideVerdict (*wideVerdict)(const block::WideChannels&)>
 MIEN_AVX512 int segmentRowAvx512(const std::uint8_t* source, std::uint8_t* target, int width) {
@@ -304,13 +314,8 @@ MIEN_AVX512 int segmentRowAvx512(const std::uint8_t* source, std::uint8_t* targe
     for (; x + block::kWidePixels <= width; x += block::kWidePixels, source += 3 * block::kWidePixels,
                                             target += 3 * block::kWidePixels) {
         const block::WideParts parts = block::loadWide(source);
-        WideVerdict verdict = wideVerdict(block::channels(parts));
-        for (std::uint64_t open = verdict.undecided; open != 0; open &= open - 1) {
-            const int i = __builtin_ctzll(open);
-            const std::uint8_t* pixel = source + 3 * i;
-            if (hsvSkinExact(pixel[2], pixel[1], pixel[0])) verdict.accepted |= __mmask64(1) << i;
-        }
-        const __m512i rejected = _mm512_movm_epi8(~verdict.accepted);
+        const __mmask64 accepted = settleWide(wideVerdict(block::channels(parts)), source);
+        const __m512i rejected = _mm512_movm_epi8(~accepted);
         block::WideParts painted;
         for (int part = 0; part < 3; ++part)
             painted.part[part] = _mm512_or_si512(parts.part[part], block::spreadWide(rejected, part));
@@ -328,13 +333,7 @@ MIEN_AVX512ICL int segmentRowAvx512Icl(const std::uint8_t* source, std::uint8_t*
                                             target += 3 * block::kWidePixels) {
         const __m512i chunks[3] = {_mm512_loadu_si512(source), _mm512_loadu_si512(source + 64),
                                    _mm512_loadu_si512(source + 128)};
-        WideVerdict verdict = wideVerdict(block::channelsIcl(chunks));
-        for (std::uint64_t open = verdict.undecided; open != 0; open &= open - 1) {
-            const int i = __builtin_ctzll(open);
-            const std::uint8_t* pixel = source + 3 * i;
-            if (hsvSkinExact(pixel[2], pixel[1], pixel[0])) verdict.accepted |= __mmask64(1) << i;
-        }
-        const __m512i accepted = _mm512_movm_epi8(verdict.accepted);
+        const __m512i accepted = _mm512_movm_epi8(settleWide(wideVerdict(block::channelsIcl(chunks)), source));
         for (int k = 0; k < 3; ++k) {
             // chunk | ~accepted, bit by bit
             const __m512i kept = block::spreadChunkIcl(accepted, k);
