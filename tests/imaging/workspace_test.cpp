@@ -63,6 +63,9 @@ long mappedKilobytes() {
 
 // Large grids, of sizes that are no whole number of pages, give back all the room they took.
 TEST(Grid, LargeGridsGiveBackAllTheirAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's heap holds freed blocks back on purpose";
+#endif
     { const Grid warm(1023, 1031); }
     const long before = mappedKilobytes();
     if (before < 0) GTEST_SKIP() << "no process status to read";
