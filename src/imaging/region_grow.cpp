@@ -219,18 +219,19 @@ MIEN_AVX512 int markUpAvx512(std::int32_t* column, int from, int last) {
     return markUp(column, from, last);
 }
 
-// Marks the dark cells of a column from row `from` down to row 0, up to the first cell that is
-// not dark; returns the last row marked (from + 1 when none).
-int markDown(std::int32_t* column, int from) {
-    for (; from >= 0 && column[from] == kDark; --from) column[from] = kMarked;
+// Marks the dark cells of a column from row `from` down to row `lowest`, up to the first cell
+// that is not dark; returns the last row marked (from + 1 when none).
+int markDown(std::int32_t* column, int from, int lowest = 0) {
+    for (; from >= lowest && column[from] == kDark; --from) column[from] = kMarked;
     return from + 1;
 }
 
 // Likewise: sixteen cells one by one, then sixteen at a time.
 MIEN_AVX512 int markDownAvx512(std::int32_t* column, int from) {
     const int stop = std::max(from - 15, 0);
-    for (; from >= stop && column[from] == kDark; --from) column[from] = kMarked;
-    if (from >= stop || from < 0) return from + 1;
+    const int lastMarked = markDown(column, from, stop);
+    if (lastMarked > stop) return lastMarked;
+    from = stop - 1;
     const __m512i dark = _mm512_set1_epi32(kDark), marked = _mm512_set1_epi32(kMarked);
     for (; from >= 15; from -= 16) {
         const auto isDark = std::uint16_t(_mm512_cmpeq_epi32_mask(_mm512_loadu_si512(column + from - 15), dark));

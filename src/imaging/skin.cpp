@@ -191,26 +191,40 @@ struct WideVerdict {
 };
 
 // With d = R - G and e = G - B: 1000 (Cr - 128) = 500 d + 81 e and 1000 (Cb - 128) =
-// -169 d - 500 e - G, so one pair of differences serves both multiply-adds.
-MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict ycbcrWide(const block::WideChannels& pixels) {
+// -169 d - 500 e - G, so one pair of differences serves both multiply-adds. Quarter 2 h + q holds
+// the pairs (d, e) and the greens of the pixels that pixelsOfLanes(..., h, q) places.
+struct YcbcrTerms {
+    __m512i differences[4], green[4];
+};
+
+MIEN_AVX512 inline __attribute__((always_inline)) YcbcrTerms ycbcrTerms(const block::WideChannels& pixels) {
     const __m512i zero = _mm512_setzero_si512();
-    const __m512i crWeights = _mm512_set1_epi32(81 * 65536 + 500);
-    const __m512i cbWeights = _mm512_set1_epi32(int(std::uint32_t(-500) << 16 | std::uint16_t(-169)));
-    std::uint64_t accepted = 0;
+    YcbcrTerms terms;
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m512i bytes) MIEN_AVX512 {
             return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
         };
         const __m512i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
         const __m512i redMinusGreen = _mm512_sub_epi16(red, green), greenMinusBlue = _mm512_sub_epi16(green, blue);
-        for (int quarter = 0; quarter < 2; ++quarter) {
-            const __m512i differences = quarter ? _mm512_unpackhi_epi16(redMinusGreen, greenMinusBlue)
-                                                : _mm512_unpacklo_epi16(redMinusGreen, greenMinusBlue);
-            const __m512i green32 = quarter ? _mm512_unpackhi_epi16(green, zero) : _mm512_unpacklo_epi16(green, zero);
-            const __m512i cr = _mm512_madd_epi16(differences, crWeights);
-            const __m512i cb = _mm512_sub_epi32(_mm512_madd_epi16(differences, cbWeights), green32);
-            accepted |= pixelsOfLanes(betweenWide(cr, 5000, 45000) & betweenWide(cb, -51000, -1000), half, quarter);
-        }
+        terms.differences[2 * half] = _mm512_unpacklo_epi16(redMinusGreen, greenMinusBlue);
+        terms.differences[2 * half + 1] = _mm512_unpackhi_epi16(redMinusGreen, greenMinusBlue);
+        terms.green[2 * half] = _mm512_unpacklo_epi16(green, zero);
+        terms.green[2 * half + 1] = _mm512_unpackhi_epi16(green, zero);
+    }
+    return terms;
+}
+
+constexpr int kCrWeights = 81 * 65536 + 500;
+constexpr int kCbWeights = int(std::uint32_t(-500) << 16 | std::uint16_t(-169));
+
+MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict ycbcrWide(const block::WideChannels& pixels) {
+    const YcbcrTerms terms = ycbcrTerms(pixels);
+    std::uint64_t accepted = 0;
+    for (int q = 0; q < 4; ++q) {
+        const __m512i cr = _mm512_madd_epi16(terms.differences[q], _mm512_set1_epi32(kCrWeights));
+        const __m512i cb = _mm512_sub_epi32(_mm512_madd_epi16(terms.differences[q], _mm512_set1_epi32(kCbWeights)),
+                                            terms.green[q]);
+        accepted |= pixelsOfLanes(betweenWide(cr, 5000, 45000) & betweenWide(cb, -51000, -1000), q / 2, q % 2);
     }
     return {accepted, 0};
 }
@@ -219,26 +233,15 @@ MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict ycbcrWide(const bl
 // 5000 <= 1000 (Cr - 128) <= 45000 as 1000 (Cr - 128) - 5000 <= 40000 and
 // -51000 <= 1000 (Cb - 128) <= -1000 as 1000 (Cb - 128) + 51000 <= 50000.
 MIEN_AVX512ICL inline __attribute__((always_inline)) WideVerdict ycbcrWideIcl(const block::WideChannels& pixels) {
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i crWeights = _mm512_set1_epi32(81 * 65536 + 500);
-    const __m512i cbWeights = _mm512_set1_epi32(int(std::uint32_t(-500) << 16 | std::uint16_t(-169)));
+    const YcbcrTerms terms = ycbcrTerms(pixels);
     std::uint64_t accepted = 0;
-    for (int half = 0; half < 2; ++half) {
-        const auto widen = [&](__m512i bytes) MIEN_AVX512ICL {
-            return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
-        };
-        const __m512i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
-        const __m512i redMinusGreen = _mm512_sub_epi16(red, green), greenMinusBlue = _mm512_sub_epi16(green, blue);
-        for (int quarter = 0; quarter < 2; ++quarter) {
-            const __m512i differences = quarter ? _mm512_unpackhi_epi16(redMinusGreen, greenMinusBlue)
-                                                : _mm512_unpacklo_epi16(redMinusGreen, greenMinusBlue);
-            const __m512i green32 = quarter ? _mm512_unpackhi_epi16(green, zero) : _mm512_unpacklo_epi16(green, zero);
-            const __m512i cr = _mm512_dpwssd_epi32(_mm512_set1_epi32(-5000), differences, crWeights);
-            const __m512i cb = _mm512_dpwssd_epi32(_mm512_sub_epi32(_mm512_set1_epi32(51000), green32), differences, cbWeights);
-            const __mmask16 inside = _mm512_cmple_epu32_mask(cr, _mm512_set1_epi32(40000)) &
-                                     _mm512_cmple_epu32_mask(cb, _mm512_set1_epi32(50000));
-            accepted |= pixelsOfLanes(inside, half, quarter);
-        }
+    for (int q = 0; q < 4; ++q) {
+        const __m512i cr = _mm512_dpwssd_epi32(_mm512_set1_epi32(-5000), terms.differences[q], _mm512_set1_epi32(kCrWeights));
+        const __m512i cb = _mm512_dpwssd_epi32(_mm512_sub_epi32(_mm512_set1_epi32(51000), terms.green[q]),
+                                               terms.differences[q], _mm512_set1_epi32(kCbWeights));
+        const __mmask16 inside = _mm512_cmple_epu32_mask(cr, _mm512_set1_epi32(40000)) &
+                                 _mm512_cmple_epu32_mask(cb, _mm512_set1_epi32(50000));
+        accepted |= pixelsOfLanes(inside, q / 2, q % 2);
     }
     return {accepted, 0};
 }
