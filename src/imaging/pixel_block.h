@@ -69,8 +69,52 @@ inline void storePart(std::uint8_t* bgr, int part, __m128i bytes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bgr + 16 * part), bytes);
 }
 
-// Sixty-four pixels at a time with AVX-512: four blocks of 16, block k in 128-bit lane k, so
-// that every step above works lane by lane and byte i of a lane-wise result belongs to pixel i.
+// Thirty-two pixels at a time with AVX2: two blocks of 16, block k in 128-bit lane k, so that
+// every step above works lane by lane and byte i of a lane-wise result belongs to pixel i.
+inline constexpr int kPairPixels = 32;
+
+struct PairParts {
+    __m256i part[3];  // lane k holds bytes 16 * part .. 16 * part + 15 of block k
+};
+
+struct PairChannels {
+    __m256i blue, green, red;
+};
+
+MIEN_AVX2 inline PairParts loadPair(const std::uint8_t* bgr) {
+    PairParts pair;
+    for (int p = 0; p < 3; ++p)
+        pair.part[p] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(bgr + 48 + 16 * p),
+                                           reinterpret_cast<const __m128i*>(bgr + 16 * p));
+    return pair;
+}
+
+MIEN_AVX2 inline void storePairPart(std::uint8_t* bgr, int part, __m256i bytes) {
+    _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(bgr + 48 + 16 * part), reinterpret_cast<__m128i*>(bgr + 16 * part),
+                         bytes);
+}
+
+MIEN_AVX2 inline __m256i pairMask(const std::array<std::int8_t, 16>& bytes) {
+    return _mm256_broadcastsi128_si256(detail::mask(bytes));
+}
+
+MIEN_AVX2 inline PairChannels channels(const PairParts& pair) {
+    __m256i channel[3];
+    for (int c = 0; c < 3; ++c) {
+        const auto& masks = detail::kChannelMasks[c];
+        channel[c] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(pair.part[0], pairMask(masks[0])),
+                                                     _mm256_shuffle_epi8(pair.part[1], pairMask(masks[1]))),
+                                     _mm256_shuffle_epi8(pair.part[2], pairMask(masks[2])));
+    }
+    return {channel[0], channel[1], channel[2]};
+}
+
+MIEN_AVX2 inline __m256i spreadPair(__m256i values, int part) {
+    return _mm256_shuffle_epi8(values, pairMask(detail::kSpreadMasks[part]));
+}
+
+// Sixty-four pixels at a time with AVX-512: four blocks of 16, block k in 128-bit lane k, as
+// with pairs above.
 inline constexpr int kWidePixels = 64;
 
 struct WideParts {
@@ -196,9 +240,21 @@ MIEN_AVX512 inline int spreadRowAvx512(const std::uint8_t* levels, int width, st
     return x;
 }
 
+MIEN_AVX2 inline int spreadRowAvx2(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
+    int x = 0;
+    for (; x + kPairPixels <= width; x += kPairPixels, pixel += 3 * kPairPixels) {
+        const __m256i thirtyTwo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + x));
+        for (int part = 0; part < 3; ++part) storePairPart(pixel, part, spreadPair(thirtyTwo, part));
+    }
+    return x;
+}
+
 // A row of grey pixels from one level per pixel.
 inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
-    int x = simdLevel() >= SimdLevel::Avx512 ? spreadRowAvx512(levels, width, pixel) : 0;
+    const SimdLevel level = simdLevel();
+    int x = level >= SimdLevel::Avx512 ? spreadRowAvx512(levels, width, pixel)
+            : level >= SimdLevel::Avx2 ? spreadRowAvx2(levels, width, pixel)
+                                       : 0;
     pixel += 3 * x;
     for (; x + kPixels <= width; x += kPixels, pixel += 3 * kPixels) {
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));

@@ -168,6 +168,136 @@ __m128i settle(const BlockVerdict& verdict, const std::uint8_t* source) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(accepted));
 }
 
+// The same tests on 32 pixels with AVX2, two blocks side by side: every step works lane by
+// lane as above, so the packed masks hold pixel i in byte i.
+struct PairVerdict {
+    __m256i accepted;
+    __m256i undecided;
+};
+
+MIEN_AVX2 inline __m256i packPairMasks(__m256i a, __m256i b, __m256i c, __m256i d) {
+    return _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+}
+
+MIEN_AVX2 inline __m256i betweenPair(__m256i value, int lowest, int highest) {
+    return _mm256_and_si256(_mm256_cmpgt_epi32(value, _mm256_set1_epi32(lowest - 1)),
+                            _mm256_cmpgt_epi32(_mm256_set1_epi32(highest + 1), value));
+}
+
+// With d = R - G and e = G - B: 1000 (Cr - 128) = 500 d + 81 e and 1000 (Cb - 128) =
+// -169 d - 500 e - G, so one pair of differences serves both multiply-adds.
+constexpr int kCrWeights = 81 * 65536 + 500;
+constexpr int kCbWeights = int(std::uint32_t(-500) << 16 | std::uint16_t(-169));
+
+MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict ycbcrPair(const block::PairChannels& pixels) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i masks[4];
+    for (int half = 0; half < 2; ++half) {
+        const auto widen = [&](__m256i bytes) MIEN_AVX2 {
+            return half ? _mm256_unpackhi_epi8(bytes, zero) : _mm256_unpacklo_epi8(bytes, zero);
+        };
+        const __m256i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
+        const __m256i redMinusGreen = _mm256_sub_epi16(red, green), greenMinusBlue = _mm256_sub_epi16(green, blue);
+        for (int quarter = 0; quarter < 2; ++quarter) {
+            const __m256i differences = quarter ? _mm256_unpackhi_epi16(redMinusGreen, greenMinusBlue)
+                                                : _mm256_unpacklo_epi16(redMinusGreen, greenMinusBlue);
+            const __m256i green32 = quarter ? _mm256_unpackhi_epi16(green, zero) : _mm256_unpacklo_epi16(green, zero);
+            const __m256i cr = _mm256_madd_epi16(differences, _mm256_set1_epi32(kCrWeights));
+            const __m256i cb = _mm256_sub_epi32(_mm256_madd_epi16(differences, _mm256_set1_epi32(kCbWeights)), green32);
+            masks[2 * half + quarter] = _mm256_and_si256(betweenPair(cr, 5000, 45000), betweenPair(cb, -51000, -1000));
+        }
+    }
+    return {packPairMasks(masks[0], masks[1], masks[2], masks[3]), zero};
+}
+
+struct HuePair {
+    __m256i accepted, undecided;
+};
+
+MIEN_AVX2 inline __attribute__((always_inline)) HuePair huePair(__m256i numerator, __m256i redMinusGreen,
+                                                                __m256i greenMinusBlue, bool high) {
+    const __m256 cosBoundSquared = _mm256_set1_ps(float(std::cos(1.388) * std::cos(1.388)));
+    const __m256i zero = _mm256_setzero_si256();
+    const auto interleave = [high](__m256i a, __m256i b) MIEN_AVX2 {
+        return high ? _mm256_unpackhi_epi16(a, b) : _mm256_unpacklo_epi16(a, b);
+    };
+    const __m256i paired = interleave(numerator, zero);
+    const __m256 numeratorSquared = _mm256_cvtepi32_ps(_mm256_madd_epi16(paired, paired));
+    const __m256i redMinusBlue = _mm256_add_epi16(redMinusGreen, greenMinusBlue);
+    const __m256i rootSquared =
+        _mm256_madd_epi16(interleave(redMinusGreen, redMinusBlue), interleave(redMinusGreen, greenMinusBlue));
+    const __m256 fourRootSquared = _mm256_cvtepi32_ps(_mm256_slli_epi32(rootSquared, 2));
+    const __m256 excess = _mm256_sub_ps(numeratorSquared, _mm256_mul_ps(cosBoundSquared, fourRootSquared));
+    const __m256 margin = _mm256_mul_ps(_mm256_add_ps(numeratorSquared, fourRootSquared), _mm256_set1_ps(1.0f / 16384));
+    const __m256 above = _mm256_cmp_ps(excess, margin, _CMP_GT_OQ);
+    const __m256 below = _mm256_cmp_ps(excess, _mm256_sub_ps(_mm256_setzero_ps(), margin), _CMP_LT_OQ);
+    return {_mm256_castps_si256(above), _mm256_xor_si256(_mm256_castps_si256(_mm256_or_ps(above, below)),
+                                                         _mm256_set1_epi32(-1))};
+}
+
+MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict hsvPair(const block::PairChannels& pixels) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i maximum = _mm256_max_epu8(_mm256_max_epu8(pixels.red, pixels.green), pixels.blue);
+    const __m256i minimum = _mm256_min_epu8(_mm256_min_epu8(pixels.red, pixels.green), pixels.blue);
+    const __m256i spread = _mm256_subs_epu8(maximum, minimum);
+    const __m256i bright = _mm256_cmpeq_epi8(_mm256_max_epu8(maximum, _mm256_set1_epi8(90)), maximum);
+    const __m256i blueNotAboveGreen = _mm256_cmpeq_epi8(_mm256_min_epu8(pixels.blue, pixels.green), pixels.blue);
+    const __m256i plainBytes =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(spread, zero), _mm256_and_si256(bright, blueNotAboveGreen));
+    if (_mm256_testz_si256(plainBytes, plainBytes)) return {zero, zero};
+    __m256i accepted[4], undecided[4], plainWords[2];
+    for (int half = 0; half < 2; ++half) {
+        const auto widen = [&](__m256i bytes) MIEN_AVX2 {
+            return half ? _mm256_unpackhi_epi8(bytes, zero) : _mm256_unpacklo_epi8(bytes, zero);
+        };
+        const __m256i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
+        const __m256i spreadTimes100 = _mm256_mullo_epi16(widen(spread), _mm256_set1_epi16(100));
+        const __m256i max16 = widen(maximum);
+        const __m256i outsideSaturation =
+            _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_mullo_epi16(max16, _mm256_set1_epi16(23)), spreadTimes100),
+                            _mm256_cmpgt_epi16(spreadTimes100, _mm256_mullo_epi16(max16, _mm256_set1_epi16(63))));
+        const __m256i numerator = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_add_epi16(red, red), green), blue);
+        plainWords[half] = _mm256_andnot_si256(outsideSaturation, _mm256_cmpgt_epi16(numerator, zero));
+        const __m256i redMinusGreen = _mm256_sub_epi16(red, green), greenMinusBlue = _mm256_sub_epi16(green, blue);
+        for (int quarter = 0; quarter < 2; ++quarter) {
+            const HuePair hue = huePair(numerator, redMinusGreen, greenMinusBlue, quarter == 1);
+            accepted[2 * half + quarter] = hue.accepted;
+            undecided[2 * half + quarter] = hue.undecided;
+        }
+    }
+    const __m256i plain = _mm256_and_si256(plainBytes, _mm256_packs_epi16(plainWords[0], plainWords[1]));
+    return {_mm256_and_si256(plain, packPairMasks(accepted[0], accepted[1], accepted[2], accepted[3])),
+            _mm256_and_si256(plain, packPairMasks(undecided[0], undecided[1], undecided[2], undecided[3]))};
+}
+
+// The accepted pixels of 32, one byte each, once the exact rule has settled the undecided ones.
+MIEN_AVX2 __m256i settlePair(const PairVerdict& verdict, const std::uint8_t* source) {
+    unsigned open = unsigned(_mm256_movemask_epi8(verdict.undecided));
+    if (open == 0) return verdict.accepted;
+    alignas(32) std::uint8_t accepted[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(accepted), verdict.accepted);
+    for (; open != 0; open &= open - 1) {
+        const int i = __builtin_ctz(open);
+        const std::uint8_t* pixel = source + 3 * i;
+        accepted[i] = hsvSkinExact(pixel[2], pixel[1], pixel[0]) ? 0xFF : 0;
+    }
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(accepted));
+}
+
+template <PairVerdict (*pairVerdict)(const block::PairChannels&)>
+MIEN_AVX2 int segmentRowAvx2(const std::uint8_t* source, std::uint8_t* target, int width) {
+    int x = 0;
+    for (; x + block::kPairPixels <= width; x += block::kPairPixels, source += 3 * block::kPairPixels,
+                                            target += 3 * block::kPairPixels) {
+        const block::PairParts parts = block::loadPair(source);
+        const __m256i rejected = _mm256_xor_si256(settlePair(pairVerdict(block::channels(parts)), source),
+                                                  _mm256_set1_epi8(-1));
+        for (int part = 0; part < 3; ++part)
+            block::storePairPart(target, part, _mm256_or_si256(parts.part[part], block::spreadPair(rejected, part)));
+    }
+    return x;
+}
+
 // The same tests on 64 pixels with AVX-512, lane by lane as above; comparisons give masks.
 // Widening bytes within each 128-bit lane leaves lane k of half h (0: unpacklo, 1: unpackhi)
 // with pixels 16 k + 8 h ... + 7, and widening those words leaves lane k of quarter q with pixels
@@ -190,9 +320,8 @@ struct WideVerdict {
     __mmask64 undecided;
 };
 
-// With d = R - G and e = G - B: 1000 (Cr - 128) = 500 d + 81 e and 1000 (Cb - 128) =
-// -169 d - 500 e - G, so one pair of differences serves both multiply-adds. Quarter 2 h + q holds
-// the pairs (d, e) and the greens of the pixels that pixelsOfLanes(..., h, q) places.
+// The differences and greens as in ycbcrPair: quarter 2 h + q holds the pairs (d, e) and the
+// greens of the pixels that pixelsOfLanes(..., h, q) places.
 struct YcbcrTerms {
     __m512i differences[4], green[4];
 };
@@ -213,9 +342,6 @@ MIEN_AVX512 inline __attribute__((always_inline)) YcbcrTerms ycbcrTerms(const bl
     }
     return terms;
 }
-
-constexpr int kCrWeights = 81 * 65536 + 500;
-constexpr int kCbWeights = int(std::uint32_t(-500) << 16 | std::uint16_t(-169));
 
 MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict ycbcrWide(const block::WideChannels& pixels) {
     const YcbcrTerms terms = ycbcrTerms(pixels);
@@ -348,12 +474,13 @@ MIEN_AVX512ICL int segmentRowAvx512Icl(const std::uint8_t* source, std::uint8_t*
 
 // Each pixel ends as the source pixel where accepted and white elsewhere.
 template <BlockVerdict (*blockVerdict)(const block::Channels&), bool (*accepts)(int, int, int),
-          int (*wideRow)(const std::uint8_t*, std::uint8_t*, int),
+          int (*pairRow)(const std::uint8_t*, std::uint8_t*, int), int (*wideRow)(const std::uint8_t*, std::uint8_t*, int),
           int (*iclRow)(const std::uint8_t*, std::uint8_t*, int)>
 void segmentRow(const std::uint8_t* source, std::uint8_t* target, int width) {
     const SimdLevel level = simdLevel();
     int x = level >= SimdLevel::Avx512Icl ? iclRow(source, target, width)
             : level >= SimdLevel::Avx512  ? wideRow(source, target, width)
+            : level >= SimdLevel::Avx2    ? pairRow(source, target, width)
                                           : 0;
     source += 3 * x;
     target += 3 * x;
@@ -382,8 +509,8 @@ void segmentSkin(const Bitmap& source, Bitmap& target, SkinRule rule) {
     const int width = std::min(source.width(), target.width());
     const int height = std::min(source.height(), target.height());
     const auto row = rule == SkinRule::Hsv
-                         ? segmentRow<hsvBlock, hsvFast, segmentRowAvx512<hsvWide>, segmentRowAvx512Icl<hsvWide>>
-                         : segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx512<ycbcrWide>, segmentRowAvx512Icl<ycbcrWideIcl>>;
+                         ? segmentRow<hsvBlock, hsvFast, segmentRowAvx2<hsvPair>, segmentRowAvx512<hsvWide>, segmentRowAvx512Icl<hsvWide>>
+                         : segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx2<ycbcrPair>, segmentRowAvx512<ycbcrWide>, segmentRowAvx512Icl<ycbcrWideIcl>>;
     for (int y = 0; y < height; ++y) row(source.row(y), target.row(y), width);
 }
 
