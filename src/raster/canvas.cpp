@@ -318,24 +318,72 @@ MIEN_AVX512 std::size_t sumStripsAvx512(const std::vector<Stretch>& stretches, s
     return i;
 }
 
-MIEN_AVX512 void sumStretchesAvx512(const std::vector<Stretch>& stretches, std::size_t step, std::size_t count,
-                                    std::uint32_t* sums) {
-    std::size_t i = sumStripsAvx512<2>(stretches, step, 0, count, sums);
-    i = sumStripsAvx512<1>(stretches, step, i, count, sums);
-    for (; i < count; ++i) {
+// The same with AVX2, 16 * kVectors bytes to a strip: the bytes widened to 16 bits as they are
+// read, and each stretch's weighted sums added to those already in `sums`.
+template <int kVectors>
+MIEN_AVX2 std::size_t sumStripsAvx2(const std::vector<Stretch>& stretches, std::size_t step, std::size_t from,
+                                    std::size_t count, std::uint32_t* sums) {
+    constexpr std::size_t kStrip = 16 * kVectors;
+    std::size_t i = from;
+    for (; i + kStrip <= count; i += kStrip) {
+        std::fill_n(sums + i, kStrip, 0);
+        for (const Stretch& stretch : stretches) {
+            __m256i plain[kVectors];
+            for (__m256i& sixteen : plain) sixteen = _mm256_setzero_si256();
+            const std::uint8_t* bytes = stretch.first + i;
+            for (std::size_t k = 0; k < stretch.rows; ++k, bytes += step) {
+                for (std::size_t line = 0; line < kStrip; line += 64)
+                    _mm_prefetch(reinterpret_cast<const char*>(bytes + 2 * kStrip + line), _MM_HINT_T0);
+                for (int v = 0; v < kVectors; ++v) {
+                    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * v));
+                    plain[v] = _mm256_add_epi16(plain[v], _mm256_cvtepu8_epi16(sixteen));
+                }
+            }
+            const __m256i factor = _mm256_set1_epi32(int(stretch.weight));
+            for (int v = 0; v < kVectors; ++v)
+                for (int half = 0; half < 2; ++half) {
+                    auto* total = reinterpret_cast<__m256i*>(sums + i + 16 * v + 8 * half);
+                    const __m128i words = half ? _mm256_extracti128_si256(plain[v], 1) : _mm256_castsi256_si128(plain[v]);
+                    const __m256i weighted = _mm256_mullo_epi32(_mm256_cvtepu16_epi32(words), factor);
+                    _mm256_storeu_si256(total, _mm256_add_epi32(_mm256_loadu_si256(total), weighted));
+                }
+        }
+    }
+    return i;
+}
+
+// Bytes from `from` on one by one.
+void sumStretchesFrom(const std::vector<Stretch>& stretches, std::size_t step, std::size_t from, std::size_t count,
+                      std::uint32_t* sums) {
+    for (std::size_t i = from; i < count; ++i) {
         sums[i] = 0;
         for (const Stretch& stretch : stretches)
             for (std::size_t k = 0; k < stretch.rows; ++k) sums[i] += stretch.weight * stretch.first[k * step + i];
     }
 }
 
+MIEN_AVX512 void sumStretchesAvx512(const std::vector<Stretch>& stretches, std::size_t step, std::size_t count,
+                                    std::uint32_t* sums) {
+    std::size_t i = sumStripsAvx512<2>(stretches, step, 0, count, sums);
+    i = sumStripsAvx512<1>(stretches, step, i, count, sums);
+    sumStretchesFrom(stretches, step, i, count, sums);
+}
+
+MIEN_AVX2 void sumStretchesAvx2(const std::vector<Stretch>& stretches, std::size_t step, std::size_t count,
+                                std::uint32_t* sums) {
+    std::size_t i = sumStripsAvx2<8>(stretches, step, 0, count, sums);
+    i = sumStripsAvx2<1>(stretches, step, i, count, sums);
+    sumStretchesFrom(stretches, step, i, count, sums);
+}
+
 // Sets `sums` to the weighted source rows of one target row (count bytes from column byte `from`
-// of each row). At the AVX-512 level the rows go as stretches of equal weight, as the inside of a
-// reduction has, each added unweighted first and weighted once; the sums are the same.
+// of each row). From the AVX2 level on the rows go as stretches of equal weight, as the inside of
+// a reduction has, each added unweighted first and weighted once; the sums are the same.
 void sumWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
                      std::vector<Stretch>& stretches, std::uint32_t* sums) {
     const auto bytesOf = [&](std::size_t r) { return source.row(row.first + int(r)) + from; };
-    if (simdLevel() < SimdLevel::Avx512) {
+    const SimdLevel level = simdLevel();
+    if (level < SimdLevel::Avx2) {
         std::fill_n(sums, count, 0);
         std::size_t r = 0;
         for (const WeightRun& run : row.weightRuns())
@@ -351,7 +399,8 @@ void sumWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from
             stretches.push_back({bytesOf(r), rows, std::uint32_t(run.weight)});
             r += rows;
         }
-    sumStretchesAvx512(stretches, source.stride(), count, sums);
+    if (level >= SimdLevel::Avx512) sumStretchesAvx512(stretches, source.stride(), count, sums);
+    else sumStretchesAvx2(stretches, source.stride(), count, sums);
 }
 
 // Separable: the weighted source rows of each target row summed into one row of 32-bit channel
