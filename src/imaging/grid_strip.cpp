@@ -39,19 +39,23 @@ void writeBlock(const std::uint8_t* values, std::size_t rowStep, Grid& grid, int
     }
 }
 
-MIEN_AVX2 void writeBlockAvx2(const std::uint8_t* values, std::size_t rowStep, Grid& grid,
-                                                        int left, int top) {
+// Streamed stores skip reading each line before filling it and leave the caches to the picture.
+template <bool kStreamed>
+MIEN_AVX2 void writeBlockAvx2(const std::uint8_t* values, std::size_t rowStep, Grid& grid, int left, int top) {
     __m128i columns[16];
     transposeBlock(values, rowStep, columns);
     for (int column = 0; column < 16; ++column) {
         auto* cells = reinterpret_cast<__m256i*>(grid.column(left + column) + top);
-        _mm256_storeu_si256(cells, _mm256_cvtepu8_epi32(columns[column]));
-        _mm256_storeu_si256(cells + 1, _mm256_cvtepu8_epi32(_mm_srli_si128(columns[column], 8)));
+        const __m256i halves[2] = {_mm256_cvtepu8_epi32(columns[column]),
+                                   _mm256_cvtepu8_epi32(_mm_srli_si128(columns[column], 8))};
+        for (int half = 0; half < 2; ++half) {
+            if constexpr (kStreamed) _mm256_stream_si256(cells + half, halves[half]);
+            else _mm256_storeu_si256(cells + half, halves[half]);
+        }
     }
 }
 
-// The same with one 16-cell store per column, a whole cache line. Streamed stores skip reading
-// each line before filling it and leave the caches to the picture.
+// The same with one 16-cell store per column, a whole cache line.
 template <bool kStreamed>
 MIEN_AVX512 void writeBlockAvx512(const std::uint8_t* values, std::size_t rowStep, Grid& grid, int left, int top) {
     __m128i columns[16];
@@ -77,15 +81,13 @@ bool streamsInto(const Grid& grid, int top) {
 
 void writeBlocks(const std::uint8_t* strip, int width, int top, Grid& grid, int blockColumns, int blockRows) {
     const SimdLevel level = simdLevel();
-    const bool streamed = level >= SimdLevel::Avx512 && streamsInto(grid, top);
+    const bool streamed = level >= SimdLevel::Avx2 && streamsInto(grid, top);
+    const auto write = level >= SimdLevel::Avx512 ? (streamed ? writeBlockAvx512<true> : writeBlockAvx512<false>)
+                       : level >= SimdLevel::Avx2 ? (streamed ? writeBlockAvx2<true> : writeBlockAvx2<false>)
+                                                  : writeBlock;
     for (int x = 0; x < blockColumns; x += kBlockSide)
-        for (int k = 0; k < blockRows; k += kBlockSide) {
-            const std::uint8_t* values = strip + std::size_t(k) * width + x;
-            if (streamed) writeBlockAvx512<true>(values, std::size_t(width), grid, x, top + k);
-            else if (level >= SimdLevel::Avx512) writeBlockAvx512<false>(values, std::size_t(width), grid, x, top + k);
-            else if (level == SimdLevel::Avx2) writeBlockAvx2(values, std::size_t(width), grid, x, top + k);
-            else writeBlock(values, std::size_t(width), grid, x, top + k);
-        }
+        for (int k = 0; k < blockRows; k += kBlockSide)
+            write(strip + std::size_t(k) * width + x, std::size_t(width), grid, x, top + k);
     // Streamed stores are weakly ordered: fence them before the grid can be handed on.
     if (streamed) _mm_sfence();
 }
