@@ -39,12 +39,30 @@ MIEN_AVX512 int loadBluesAvx512(const std::uint8_t* pixel, int width, std::uint8
     return x;
 }
 
+// 32 pixels at a time with AVX2; returns how many pixels it took.
+MIEN_AVX2 int loadBluesAvx2(const std::uint8_t* pixel, int width, std::uint8_t* blues, std::uint16_t* cells) {
+    int x = 0;
+    for (; x + block::kPairPixels <= width; x += block::kPairPixels, pixel += 3 * block::kPairPixels) {
+        for (int line = 0; line < 2; ++line)
+            _mm_prefetch(reinterpret_cast<const char*>(pixel + kPrefetchAhead + 64 * line), _MM_HINT_T0);
+        const __m256i blue = block::channels(block::loadPair(pixel)).blue;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blues + x), blue);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + x + 1), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(blue)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + x + 17),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(blue, 1)));
+    }
+    return x;
+}
+
 // Row y of the picture: its blue bytes into blues (which go into the grid a strip at a time) and
 // into cells, with the grid's cell [W][y].
 void loadPictureRow(const Bitmap& bitmap, const Grid& grid, int y, std::uint8_t* blues, CellRow& cells) {
     const int width = bitmap.width();
     const std::uint8_t* pixel = bitmap.row(y);
-    int x = simdLevel() >= SimdLevel::Avx512 ? loadBluesAvx512(pixel, width, blues, cells.data()) : 0;
+    const SimdLevel level = simdLevel();
+    int x = level >= SimdLevel::Avx512 ? loadBluesAvx512(pixel, width, blues, cells.data())
+            : level >= SimdLevel::Avx2 ? loadBluesAvx2(pixel, width, blues, cells.data())
+                                       : 0;
     pixel += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
         _mm_prefetch(reinterpret_cast<const char*>(pixel + kPrefetchAhead), _MM_HINT_T0);
@@ -82,6 +100,11 @@ void addRunsBaseline(const std::uint16_t* above, const std::uint16_t* middle, co
     addRuns(above, middle, below, sums, count);
 }
 
+MIEN_AVX2 void addRunsAvx2(const std::uint16_t* above, const std::uint16_t* middle, const std::uint16_t* below,
+                           std::uint16_t* sums, std::size_t count) {
+    addRuns(above, middle, below, sums, count);
+}
+
 MIEN_AVX512 void addRunsAvx512(const std::uint16_t* above, const std::uint16_t* middle, const std::uint16_t* below,
                                std::uint16_t* sums, std::size_t count) {
     addRuns(above, middle, below, sums, count);
@@ -103,12 +126,33 @@ MIEN_AVX512 int meansAvx512(const std::uint16_t* columnSums, std::uint8_t* means
     return x;
 }
 
+MIEN_AVX2 __m256i means16(const std::uint16_t* columnSums) {
+    const auto at = [&](int i) MIEN_AVX2 { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnSums + i)); };
+    const __m256i nine = _mm256_add_epi16(_mm256_add_epi16(at(0), at(1)), at(2));
+    return _mm256_mulhi_epu16(nine, _mm256_set1_epi16(7282));
+}
+
+// 32 means at a time; returns how many it wrote. Packing works lane by lane, so the four
+// quarters come out as 0 2 1 3 and are put back in order.
+MIEN_AVX2 int meansAvx2(const std::uint16_t* columnSums, std::uint8_t* means, int width) {
+    int x = 0;
+    for (; x + block::kPairPixels <= width; x += block::kPairPixels) {
+        const __m256i packed = _mm256_packus_epi16(means16(columnSums + x), means16(columnSums + x + 16));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(means + x), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    return x;
+}
+
 void writeMeans(const CellRow& above, const CellRow& middle, const CellRow& below, CellRow& columnSums,
                 std::uint8_t* means, std::uint8_t* pixel, int width) {
-    const bool wide = simdLevel() >= SimdLevel::Avx512;
-    (wide ? addRunsAvx512 : addRunsBaseline)(above.data(), middle.data(), below.data(), columnSums.data(),
-                                             columnSums.size());
-    int x = wide ? meansAvx512(columnSums.data(), means, width) : 0;
+    const SimdLevel level = simdLevel();
+    const auto addRunsAtLevel = level >= SimdLevel::Avx512 ? addRunsAvx512
+                                : level >= SimdLevel::Avx2 ? addRunsAvx2
+                                                           : addRunsBaseline;
+    addRunsAtLevel(above.data(), middle.data(), below.data(), columnSums.data(), columnSums.size());
+    int x = level >= SimdLevel::Avx512 ? meansAvx512(columnSums.data(), means, width)
+            : level >= SimdLevel::Avx2 ? meansAvx2(columnSums.data(), means, width)
+                                       : 0;
     for (; x + block::kPixels <= width; x += block::kPixels)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(means + x),
                          _mm_packus_epi16(means8(columnSums.data() + x), means8(columnSums.data() + x + 8)));
