@@ -85,22 +85,6 @@ __m128i luminance16(const std::uint8_t* bgr) {
 // The same on 32 pixels with AVX2: each 128-bit lane takes one block of 16, so every step is the
 // one above, lane by lane.
 
-MIEN_AVX2 __m256i bothLanes(const std::uint8_t* bgr, int part) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(block::loadPart(bgr, part)),
-                                   block::loadPart(bgr + 3 * block::kPixels, part), 1);
-}
-
-MIEN_AVX2 __m256i broadcast(const std::array<std::int8_t, 16>& mask) {
-    return _mm256_broadcastsi128_si256(block::detail::mask(mask));
-}
-
-MIEN_AVX2 __m256i gather32(const __m256i parts[3], int channel) {
-    const auto& masks = block::detail::kChannelMasks[channel];
-    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(parts[0], broadcast(masks[0])),
-                                           _mm256_shuffle_epi8(parts[1], broadcast(masks[1]))),
-                           _mm256_shuffle_epi8(parts[2], broadcast(masks[2])));
-}
-
 // D - [F < 0] of 16 pixels whose channels are in 16-bit lanes, as 32-bit sums: lanes 0..3 and
 // 8..11 in low, 4..7 and 12..15 in high, the order that the packs below undo.
 struct Sums16x2 {
@@ -135,12 +119,11 @@ struct Channels32 {
 };
 
 MIEN_AVX2 inline __attribute__((always_inline)) Channels32 widen32(const std::uint8_t* bgr) {
-    const __m256i parts[3] = {bothLanes(bgr, 0), bothLanes(bgr, 1), bothLanes(bgr, 2)};
-    const __m256i blue = gather32(parts, 0), green = gather32(parts, 1), red = gather32(parts, 2);
+    const block::PairChannels pixels = block::channels(block::loadPair(bgr));
     const __m256i zero = _mm256_setzero_si256();
-    return {{_mm256_unpacklo_epi8(red, zero), _mm256_unpackhi_epi8(red, zero)},
-            {_mm256_unpacklo_epi8(green, zero), _mm256_unpackhi_epi8(green, zero)},
-            {_mm256_unpacklo_epi8(blue, zero), _mm256_unpackhi_epi8(blue, zero)}};
+    return {{_mm256_unpacklo_epi8(pixels.red, zero), _mm256_unpackhi_epi8(pixels.red, zero)},
+            {_mm256_unpacklo_epi8(pixels.green, zero), _mm256_unpackhi_epi8(pixels.green, zero)},
+            {_mm256_unpacklo_epi8(pixels.blue, zero), _mm256_unpackhi_epi8(pixels.blue, zero)}};
 }
 
 // Levels of 32 pixels: pixels 0..15 in the low lane, 16..31 in the high lane.
@@ -228,37 +211,27 @@ MIEN_AVX2 inline __attribute__((always_inline)) __m256i above32(const std::uint8
     return _mm256_permutevar8x32_epi32(grouped, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
-MIEN_AVX2 void storeLanes(__m256i both, std::uint8_t* bytes) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), _mm256_castsi256_si128(both));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + block::kPixels), _mm256_extracti128_si256(both, 1));
-}
-
 MIEN_AVX2 int thresholdRowAvx2(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
     const __m256i lowestWhiteSum = _mm256_set1_epi32(1000 * (threshold + 1));
     const PairMasks masks = pairMasks();
     int x = 0;
-    for (; x + 2 * block::kPixels <= width; x += 2 * block::kPixels, bgr += 6 * block::kPixels)
+    for (; x + block::kPairPixels <= width; x += block::kPairPixels, bgr += 3 * block::kPairPixels)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(shades + x), above32(bgr, masks, lowestWhiteSum));
     return x;
 }
 
 MIEN_AVX2 int grayRowAvx2(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
     int x = 0;
-    for (; x + 2 * block::kPixels <= width; x += 2 * block::kPixels, bgr += 6 * block::kPixels) {
-        storeLanes(luminance32(bgr), levels + x);
-    }
+    for (; x + block::kPairPixels <= width; x += block::kPairPixels, bgr += 3 * block::kPairPixels)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(levels + x), luminance32(bgr));
     return x;
 }
 
 MIEN_AVX2 int grayscaleRowAvx2(std::uint8_t* bgr, int width) {
     int x = 0;
-    for (; x + 2 * block::kPixels <= width; x += 2 * block::kPixels, bgr += 6 * block::kPixels) {
+    for (; x + block::kPairPixels <= width; x += block::kPairPixels, bgr += 3 * block::kPairPixels) {
         const __m256i both = luminance32(bgr);
-        for (int part = 0; part < 3; ++part) {
-            const __m256i spread = _mm256_shuffle_epi8(both, broadcast(block::detail::kSpreadMasks[part]));
-            block::storePart(bgr, part, _mm256_castsi256_si128(spread));
-            block::storePart(bgr + 3 * block::kPixels, part, _mm256_extracti128_si256(spread, 1));
-        }
+        for (int part = 0; part < 3; ++part) block::storePairPart(bgr, part, block::spreadPair(both, part));
     }
     return x;
 }
