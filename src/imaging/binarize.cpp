@@ -20,15 +20,17 @@ Bitmap binarize(const Bitmap& picture, int threshold, Workspace& workspace) {
     Grid& mask = workspace.MaskGrid;
     mask.ensure(width, height);
     std::vector<std::uint8_t> strip(std::size_t(kStripRows) * width);
+    const bool streamed = result.stride() * std::size_t(height) >= kStreamedBytes;
     for (int top = 0; top < height; top += kStripRows) {
         const int rows = std::min(kStripRows, height - top);
         for (int k = 0; k < rows; ++k) {
             std::uint8_t* shades = strip.data() + std::size_t(k) * width;
             thresholdRow(picture.row(top + k), width, threshold, shades);
-            block::spreadRow(shades, width, result.row(top + k));
+            block::spreadRow(shades, width, result.row(top + k), streamed);
         }
         writeStripToColumns(strip.data(), width, rows, top, mask);
     }
+    if (streamed) _mm_sfence();
     return result;
 }
 

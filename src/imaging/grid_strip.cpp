@@ -68,15 +68,11 @@ MIEN_AVX512 void writeBlockAvx512(const std::uint8_t* values, std::size_t rowSte
     }
 }
 
-// A grid much larger than the processor's own caches is not read again before the command
-// ends, so its lines go straight to memory; a smaller one stays cached for whoever reads it next.
-constexpr std::size_t kStreamedGridBytes = std::size_t(4) << 20;
-
 // Streaming needs each block column on a cache line. The grid starts its columns on lines, so
 // that holds when the strip's first cell starts one.
 bool streamsInto(const Grid& grid, int top) {
     const bool onLines = reinterpret_cast<std::uintptr_t>(grid.column(0) + top) % 64 == 0;
-    return grid.byteCount() >= kStreamedGridBytes && onLines;
+    return grid.byteCount() >= kStreamedBytes && onLines;
 }
 
 void writeBlocks(const std::uint8_t* strip, int width, int top, Grid& grid, int blockColumns, int blockRows) {

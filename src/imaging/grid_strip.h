@@ -1,6 +1,7 @@
 #pragma once
 // Rows of byte values into the cells of a column-first grid, a strip of rows at a time, so that
 // each column receives one short run instead of one cell per row.
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/workspace.h"
@@ -9,6 +10,10 @@ namespace mien {
 
 // Tall enough that each column receives whole cache lines, several in a row, per visit.
 inline constexpr int kStripRows = 64;
+
+// A result much larger than the processor's own caches is not read again before the command
+// ends, so its lines may go straight to memory; a smaller one stays cached for whoever reads it next.
+inline constexpr std::size_t kStreamedBytes = std::size_t(4) << 20;
 
 // Rows top .. top + rows - 1 (rows <= kStripRows) of width values each, `width` bytes apart in
 // strip, into cells [0 .. width - 1][top .. top + rows - 1] of the grid.

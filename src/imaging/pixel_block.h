@@ -240,20 +240,34 @@ MIEN_AVX512 inline int spreadRowAvx512(const std::uint8_t* levels, int width, st
     return x;
 }
 
+// Streamed stores (which need the row on a 16-byte boundary) skip reading each line before
+// filling it.
+template <bool kStreamed>
 MIEN_AVX2 inline int spreadRowAvx2(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
     int x = 0;
     for (; x + kPairPixels <= width; x += kPairPixels, pixel += 3 * kPairPixels) {
         const __m256i thirtyTwo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + x));
-        for (int part = 0; part < 3; ++part) storePairPart(pixel, part, spreadPair(thirtyTwo, part));
+        for (int part = 0; part < 3; ++part) {
+            const __m256i bytes = spreadPair(thirtyTwo, part);
+            if constexpr (kStreamed) {
+                _mm_stream_si128(reinterpret_cast<__m128i*>(pixel + 16 * part), _mm256_castsi256_si128(bytes));
+                _mm_stream_si128(reinterpret_cast<__m128i*>(pixel + 48 + 16 * part), _mm256_extracti128_si256(bytes, 1));
+            } else {
+                storePairPart(pixel, part, bytes);
+            }
+        }
     }
     return x;
 }
 
-// A row of grey pixels from one level per pixel.
-inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
+// A row of grey pixels from one level per pixel. A row that is not read again soon may be
+// `streamed` past the caches at the AVX2 level (the AVX-512 level gains nothing from it); the
+// caller then fences the stores before handing the pixels on.
+inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel, bool streamed = false) {
     const SimdLevel level = simdLevel();
+    const bool streams = streamed && reinterpret_cast<std::uintptr_t>(pixel) % 16 == 0;
     int x = level >= SimdLevel::Avx512 ? spreadRowAvx512(levels, width, pixel)
-            : level >= SimdLevel::Avx2 ? spreadRowAvx2(levels, width, pixel)
+            : level >= SimdLevel::Avx2 ? (streams ? spreadRowAvx2<true> : spreadRowAvx2<false>)(levels, width, pixel)
                                        : 0;
     pixel += 3 * x;
     for (; x + kPixels <= width; x += kPixels, pixel += 3 * kPixels) {

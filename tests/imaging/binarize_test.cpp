@@ -81,9 +81,10 @@ TEST_P(BinarizeAtEveryLevel, MaskGrowsForLargePicturesKeepingItsCells) {
 }
 
 // Masks of several megabytes are written past the caches, whether or not their columns are a
-// whole number of cache lines long.
+// whole number of cache lines long; so are results of more than 4 MiB, whose rows of 1031 pixels
+// start on a 16-byte boundary only every other row.
 TEST_P(BinarizeAtEveryLevel, LargeMasksAgreeWithThePicture) {
-    for (const auto& [width, height] : {std::pair{1031, 1024}, std::pair{1024, 1030}}) {
+    for (const auto& [width, height] : {std::pair{1031, 1400}, std::pair{1024, 1030}}) {
         Workspace workspace;
         const Bitmap picture = randomPicture(width, height, 6);
         const Bitmap result = binarize(picture, 120, workspace);
