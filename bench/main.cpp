@@ -10,6 +10,7 @@
 // "_" in the operation standing for "-".
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -31,6 +32,9 @@ struct Key {
 
 class MedianCollector : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that piped output has plain RATIO and LIMIT lines.
+    MedianCollector() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         static const std::regex name(R"(BM_(\w+?)_(mien|opencv)/(\d+)/(\d+))");
