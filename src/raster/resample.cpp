@@ -242,33 +242,56 @@ MIEN_AVX2 inline __m256 blendAlongRow(__m256 rest, __m256 frac, __m128i pairs) {
     return _mm256_fmadd_ps(frac, right, _mm256_mul_ps(rest, left));
 }
 
-// Two pixels a step, in the eight lanes of a 256-bit register.
+// The estimate of two pixels in the eight lanes of a 256-bit register: the integer parts of
+// both ends of the margin.
+struct PairEstimate {
+    __m256i low, high;
+};
+
+MIEN_AVX2 inline __attribute__((always_inline)) PairEstimate estimatePair(const std::uint8_t* upperRow,
+                                                                          const std::uint8_t* lowerRow,
+                                                                          const std::int32_t* offsets, const float* rests,
+                                                                          const float* fracs, __m256 rowRest, __m256 rowFrac) {
+    const __m256 margin = _mm256_set1_ps(kMargin);
+    const __m128i upper = pixelPairs(upperRow, offsets[0], offsets[1]);
+    const __m128i lower = pixelPairs(lowerRow, offsets[0], offsets[1]);
+    const __m256 rest = _mm256_loadu_ps(rests), frac = _mm256_loadu_ps(fracs);
+    const __m256 sum = _mm256_fmadd_ps(rowFrac, blendAlongRow(rest, frac, lower),
+                                       _mm256_mul_ps(rowRest, blendAlongRow(rest, frac, upper)));
+    return {_mm256_cvttps_epi32(_mm256_sub_ps(sum, margin)), _mm256_cvttps_epi32(_mm256_add_ps(sum, margin))};
+}
+
+// Four pixels a step, two to a 256-bit register. The twelve bytes of four pixels are stored as
+// sixteen, the last four landing on the two pixels after them, while those are frame pixels
+// (written later); near the end of the run only the pixels' own bytes are.
 MIEN_AVX2 std::size_t estimateRowAvx2(const ColumnRun& run, const RowJob& row, Undecided* pending) {
     const __m256 rowRest = _mm256_set1_ps(row.rest), rowFrac = _mm256_set1_ps(row.frac);
-    const __m256 margin = _mm256_set1_ps(kMargin);
-    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    // The run's arrays held in locals: the byte stores below may alias anything, so the
+    // compiler would otherwise reload them for every step.
+    const std::int32_t* offsets = run.offsets.data();
+    const float* rests = run.rests.data();
+    const float* fracs = run.fracs.data();
+    const std::uint16_t* settledLanes = run.settledLanes.data();
+    const std::uint8_t *upperRow = row.upper, *lowerRow = row.lower;
+    std::uint8_t* out = row.out;
+    const int columns = run.count;
     std::size_t count = 0;
-    for (int x = 0; x < run.count; x += 2) {
-        const std::int32_t offset0 = run.offsets[std::size_t(x)], offset1 = run.offsets[std::size_t(x) + 1];
-        const __m128i upper = pixelPairs(row.upper, offset0, offset1);
-        const __m128i lower = pixelPairs(row.lower, offset0, offset1);
-        const __m256 rest = _mm256_loadu_ps(&run.rests[std::size_t(x) * 4]);
-        const __m256 frac = _mm256_loadu_ps(&run.fracs[std::size_t(x) * 4]);
-        const __m256 upperBlend = blendAlongRow(rest, frac, upper);
-        const __m256 lowerBlend = blendAlongRow(rest, frac, lower);
-        const __m256 sum = _mm256_fmadd_ps(rowFrac, lowerBlend, _mm256_mul_ps(rowRest, upperBlend));
-        const __m256i low = _mm256_cvttps_epi32(_mm256_sub_ps(sum, margin));
-        const __m256i high = _mm256_cvttps_epi32(_mm256_add_ps(sum, margin));
-        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
-        const __m128i bytes = _mm_shuffle_epi8(_mm_packus_epi16(words, words), packed);
-        // Eight bytes for two pixels: the last two land on the pixel after them. Of a lone last
-        // pixel only four bytes are stored.
-        std::uint8_t* out = row.out + std::size_t(x) * 3;
-        const int pixels = std::min(2, run.count - x);
-        if (pixels == 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
-        else _mm_storeu_si32(out, bytes);
-        const unsigned decided = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high))));
-        const unsigned channels = ~decided & run.settledLanes[std::size_t(x) / 4] >> (4 * (x % 4)) & 0xFF;
+    for (int x = 0; x < columns; x += 4) {
+        const std::size_t lane = std::size_t(x) * 4;
+        const PairEstimate left = estimatePair(upperRow, lowerRow, offsets + x, rests + lane, fracs + lane, rowRest, rowFrac);
+        const PairEstimate right =
+            estimatePair(upperRow, lowerRow, offsets + x + 2, rests + lane + 8, fracs + lane + 8, rowRest, rowFrac);
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(left.high, right.high), 0xD8);
+        const __m128i bytes = _mm_shuffle_epi8(
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)), packed);
+        std::uint8_t* pixel = out + std::size_t(x) * 3;
+        if (columns - x >= 6) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), bytes);
+        else std::memcpy(pixel, &bytes, std::size_t(3 * std::min(4, columns - x)));
+        const unsigned decided =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(left.low, left.high)))) |
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(right.low, right.high)))) << 8;
+        const unsigned channels = ~decided & settledLanes[x / 4];
         pending[count] = {x, channels};
         count += channels != 0;
     }
