@@ -357,6 +357,49 @@ void blendAlongRowScalar(const ColumnRun& run, const std::uint8_t* upper, std::u
     }
 }
 
+// floor(K d / 2^52) for the four 64-bit lanes of K and the low four lanes of d, in the low four
+// 32-bit lanes. AVX2 multiplies 32 by 32 bits: K = Kh 2^26 + Kl, so K d = (Kh d) 2^26 + Kl d,
+// below 2^60 in magnitude; the high half of each 64-bit lane is floor(K d / 2^32), which an
+// arithmetic shift by 20 takes on to floor(K d / 2^52).
+MIEN_AVX2 inline __m128i floorStepsAvx2(const std::int64_t* k, __m128i d) {
+    const __m256i factor = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k));
+    const __m256i d64 = _mm256_cvtepi32_epi64(d);
+    const __m256i high = _mm256_mul_epi32(_mm256_srli_epi64(factor, 26), d64);
+    const __m256i low = _mm256_mul_epi32(_mm256_and_si256(factor, _mm256_set1_epi64x((1 << 26) - 1)), d64);
+    const __m256i product = _mm256_add_epi64(_mm256_slli_epi64(high, 26), low);
+    const __m256i floors = _mm256_srai_epi32(product, 20);
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(floors, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7)));
+}
+
+// Two pixels: the left pixels plus the floors of their steps, as eight 32-bit lanes.
+MIEN_AVX2 inline __m256i blendPairOneWay(const std::uint8_t* upper, const std::int32_t* offsets, const std::int64_t* k) {
+    const __m128i pairs = pixelPairs(upper, offsets[0], offsets[1]);
+    const __m256i left = _mm256_cvtepu8_epi32(pairs);
+    const __m256i steps = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(pairs, pairs)), left);
+    const __m256i floors = _mm256_setr_m128i(floorStepsAvx2(k, _mm256_castsi256_si128(steps)),
+                                             floorStepsAvx2(k + 4, _mm256_extracti128_si256(steps, 1)));
+    return _mm256_add_epi32(left, floors);
+}
+
+// Four pixels a step, stored as estimateRowAvx2 stores them.
+MIEN_AVX2 void blendAlongRowAvx2(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out) {
+    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const std::int32_t* offsets = run.offsets.data();
+    const std::int64_t* fixedFracs = run.fixedFracs.data();
+    const int columns = run.count;
+    for (int x = 0; x < columns; x += 4) {
+        const std::size_t lane = std::size_t(x) * 4;
+        const __m256i left = blendPairOneWay(upper, offsets + x, fixedFracs + lane);
+        const __m256i right = blendPairOneWay(upper, offsets + x + 2, fixedFracs + lane + 8);
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(left, right), 0xD8);
+        const __m128i bytes = _mm_shuffle_epi8(
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)), packed);
+        std::uint8_t* pixel = out + std::size_t(x) * 3;
+        if (columns - x >= 6) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), bytes);
+        else std::memcpy(pixel, &bytes, std::size_t(3 * std::min(4, columns - x)));
+    }
+}
+
 // floor(K d / 2^52) for eight lanes of K and of d.
 MIEN_AVX512 inline __m256i floorSteps(const std::int64_t* k, __m256i d) {
     const __m512i product = _mm512_mullo_epi64(_mm512_loadu_si512(k), _mm512_cvtepi32_epi64(d));
@@ -391,7 +434,7 @@ RowKernels rowKernels() {
     switch (simdLevel()) {
     case SimdLevel::Avx512Icl:
     case SimdLevel::Avx512: return {estimateRowAvx512, blendAlongRowAvx512};
-    case SimdLevel::Avx2: return {estimateRowAvx2, blendAlongRowScalar};
+    case SimdLevel::Avx2: return {estimateRowAvx2, blendAlongRowAvx2};
     case SimdLevel::Baseline: break;
     }
     return {estimateRowBaseline, blendAlongRowScalar};
