@@ -204,7 +204,22 @@ int markUp(std::int32_t* column, int from, int last) {
     return from - 1;
 }
 
-// Most runs are short: the first sixteen cells one by one, then sixteen cells at a time.
+// Most runs are short: the first eight cells one by one, then eight cells at a time.
+MIEN_AVX2 int markUpAvx2(std::int32_t* column, int from, int last) {
+    const int lastMarked = markUp(column, from, std::min(last, from + 7));
+    if (lastMarked < from + 7) return lastMarked;
+    from += 8;
+    const __m256i dark = _mm256_set1_epi32(kDark), marked = _mm256_set1_epi32(kMarked);
+    for (; from + 7 <= last; from += 8) {
+        auto* cells = reinterpret_cast<__m256i*>(column + from);
+        const auto isDark = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_loadu_si256(cells), dark))));
+        if (isDark != 0xFF) return markUp(column, from, from + std::countr_one(isDark) - 1);
+        _mm256_storeu_si256(cells, marked);
+    }
+    return markUp(column, from, last);
+}
+
+// Likewise with AVX-512: sixteen cells one by one, then sixteen at a time.
 MIEN_AVX512 int markUpAvx512(std::int32_t* column, int from, int last) {
     const int lastMarked = markUp(column, from, std::min(last, from + 15));
     if (lastMarked < from + 15) return lastMarked;
@@ -226,7 +241,24 @@ int markDown(std::int32_t* column, int from, int lowest = 0) {
     return from + 1;
 }
 
-// Likewise: sixteen cells one by one, then sixteen at a time.
+// Likewise: eight cells one by one, then eight at a time.
+MIEN_AVX2 int markDownAvx2(std::int32_t* column, int from) {
+    const int stop = std::max(from - 7, 0);
+    const int lastMarked = markDown(column, from, stop);
+    if (lastMarked > stop) return lastMarked;
+    from = stop - 1;
+    const __m256i dark = _mm256_set1_epi32(kDark), marked = _mm256_set1_epi32(kMarked);
+    for (; from >= 7; from -= 8) {
+        auto* cells = reinterpret_cast<__m256i*>(column + from - 7);
+        const auto isDark = std::uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_loadu_si256(cells), dark))));
+        // rows from, from - 1, ... in lanes 7, 6, ...
+        if (isDark != 0xFF) return markDown(column, from, from - std::countl_one(isDark) + 1);
+        _mm256_storeu_si256(cells, marked);
+    }
+    return markDown(column, from);
+}
+
+// Likewise with AVX-512: sixteen cells one by one, then sixteen at a time.
 MIEN_AVX512 int markDownAvx512(std::int32_t* column, int from) {
     const int stop = std::max(from - 15, 0);
     const int lastMarked = markDown(column, from, stop);
@@ -243,7 +275,26 @@ MIEN_AVX512 int markDownAvx512(std::int32_t* column, int from) {
 }
 
 // Marks the first cell of each stretch of dark cells in rows from .. to of a column and hands its
-// row to `pending`, sixteen cells at a time.
+// row to `pending`, eight cells at a time.
+template <class Pending>
+MIEN_AVX2 void markStretchStartsAvx2(std::int32_t* column, int from, int to, const Pending& pending) {
+    const __m256i dark = _mm256_set1_epi32(kDark), laneRows = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    unsigned darkBefore = 0;  // the cell below the eight is dark
+    for (int r = from; r <= to; r += 8) {
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(8, to - r + 1)), laneRows);
+        const __m256i cells = _mm256_maskload_epi32(column + r, lanes);
+        const auto isDark =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(_mm256_cmpeq_epi32(cells, dark), lanes))));
+        for (unsigned starts = isDark & ~((isDark << 1) | darkBefore); starts != 0; starts &= starts - 1) {
+            const int start = r + std::countr_zero(starts);
+            column[start] = kMarked;
+            pending(start);
+        }
+        darkBefore = (isDark >> 7) & 1;
+    }
+}
+
+// The same with AVX-512, sixteen cells at a time.
 template <class Pending>
 MIEN_AVX512 void markStretchStartsAvx512(std::int32_t* column, int from, int to, const Pending& pending) {
     const __m512i dark = _mm512_set1_epi32(kDark);
@@ -281,7 +332,8 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
     std::vector<Pending> pending;
     mask.at(seedX, seedRow) = kMarked;
     pending.push_back({seedX, seedRow, -1, 0, -1});
-    const bool wide = simdLevel() >= SimdLevel::Avx512;
+    const SimdLevel level = simdLevel();
+    const bool wide = level >= SimdLevel::Avx512, pair = level >= SimdLevel::Avx2;
     while (!pending.empty()) {
         const Pending found = pending.back();
         pending.pop_back();
@@ -292,17 +344,24 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
         const bool darkAbove = found.r < highestRow && column[found.r + 1] == kDark;
         const int low = !darkBelow ? found.r
                         : wide     ? markDownAvx512(column, found.r - 1)
+                        : pair     ? markDownAvx2(column, found.r - 1)
                                    : markDown(column, found.r - 1);
         const int high = !darkAbove ? found.r
                          : wide     ? markUpAvx512(column, found.r + 1, highestRow)
+                         : pair     ? markUpAvx2(column, found.r + 1, highestRow)
                                     : markUp(column, found.r + 1, highestRow);
         // One pending cell per stretch of dark cells in rows from .. to of the column beside:
         // its run covers the stretch, except above the highest row, which no step to larger r
         // reaches.
         const auto markStretches = [&](int beside, int from, int to) {
             std::int32_t* next = mask.column(beside);
+            const auto found = [&](int r) { pending.push_back({beside, r, x, low, high}); };
             if (wide && to - from >= 15 && to <= highestRow) {
-                markStretchStartsAvx512(next, from, to, [&](int r) { pending.push_back({beside, r, x, low, high}); });
+                markStretchStartsAvx512(next, from, to, found);
+                return;
+            }
+            if (pair && to - from >= 7 && to <= highestRow) {
+                markStretchStartsAvx2(next, from, to, found);
                 return;
             }
             bool inStretch = false;
