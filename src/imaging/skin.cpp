@@ -270,18 +270,23 @@ MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict hsvPair(const block:
             _mm256_and_si256(plain, packPairMasks(undecided[0], undecided[1], undecided[2], undecided[3]))};
 }
 
-// The accepted pixels of 32, one byte each, once the exact rule has settled the undecided ones.
-MIEN_AVX2 __m256i settlePair(const PairVerdict& verdict, const std::uint8_t* source) {
-    unsigned open = unsigned(_mm256_movemask_epi8(verdict.undecided));
-    if (open == 0) return verdict.accepted;
+// The accepted pixels of 32, one byte each, once the exact rule has settled the undecided ones
+// (bits of `open`). Rarely needed, so kept out of the pixel loop.
+MIEN_AVX2 __attribute__((noinline)) __m256i settleOpenPixels(__m256i acceptedBytes, unsigned open,
+                                                             const std::uint8_t* source) {
     alignas(32) std::uint8_t accepted[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(accepted), verdict.accepted);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(accepted), acceptedBytes);
     for (; open != 0; open &= open - 1) {
         const int i = __builtin_ctz(open);
         const std::uint8_t* pixel = source + 3 * i;
         accepted[i] = hsvSkinExact(pixel[2], pixel[1], pixel[0]) ? 0xFF : 0;
     }
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(accepted));
+}
+
+MIEN_AVX2 inline __attribute__((always_inline)) __m256i settlePair(const PairVerdict& verdict, const std::uint8_t* source) {
+    const unsigned open = unsigned(_mm256_movemask_epi8(verdict.undecided));
+    return open == 0 ? verdict.accepted : settleOpenPixels(verdict.accepted, open, source);
 }
 
 template <PairVerdict (*pairVerdict)(const block::PairChannels&)>
