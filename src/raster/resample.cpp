@@ -188,6 +188,24 @@ struct RowJob {
     std::uint8_t* out;
 };
 
+// The run's arrays and a frame row's as plain pointers, for the vector kernels to hold in locals:
+// their byte stores may alias anything, so the compiler would otherwise reload each array for
+// every step.
+struct RunArrays {
+    RunArrays(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out)
+        : offsets(run.offsets.data()), rests(run.rests.data()), fracs(run.fracs.data()),
+          fixedFracs(run.fixedFracs.data()), settledLanes(run.settledLanes.data()), upper(upper), out(out),
+          columns(run.count) {}
+    const std::int32_t* offsets;
+    const float* rests;
+    const float* fracs;
+    const std::int64_t* fixedFracs;
+    const std::uint16_t* settledLanes;
+    const std::uint8_t* upper;
+    std::uint8_t* out;
+    int columns;
+};
+
 __m128 channelsAt(const std::uint8_t* pixel) {
     std::int32_t bytes;
     std::memcpy(&bytes, pixel, sizeof bytes);  // blue, green, red and the next pixel's blue
@@ -261,37 +279,38 @@ MIEN_AVX2 inline __attribute__((always_inline)) PairEstimate estimatePair(const 
     return {_mm256_cvttps_epi32(_mm256_sub_ps(sum, margin)), _mm256_cvttps_epi32(_mm256_add_ps(sum, margin))};
 }
 
-// Four pixels a step, two to a 256-bit register. The twelve bytes of four pixels are stored as
-// sixteen, the last four landing on the two pixels after them, while those are frame pixels
-// (written later); near the end of the run only the pixels' own bytes are.
+// Stores the four pixels x .. x + 3 of a run of `columns` from two registers of two pixels each,
+// four 32-bit lanes a pixel. The twelve bytes are stored as sixteen, the last four landing on the
+// two pixels after them, while those are frame pixels (written later); near the end of the run
+// only the pixels' own bytes are.
+MIEN_AVX2 inline void storeFourPixels(__m256i firstTwo, __m256i nextTwo, std::uint8_t* out, int x, int columns) {
+    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(firstTwo, nextTwo), 0xD8);
+    const __m128i bytes =
+        _mm_shuffle_epi8(_mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)), packed);
+    std::uint8_t* pixel = out + std::size_t(x) * 3;
+    if (columns - x >= 6) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), bytes);
+    else std::memcpy(pixel, &bytes, std::size_t(3 * std::min(4, columns - x)));
+}
+
+// Four pixels a step, two to a 256-bit register.
 MIEN_AVX2 std::size_t estimateRowAvx2(const ColumnRun& run, const RowJob& row, Undecided* pending) {
     const __m256 rowRest = _mm256_set1_ps(row.rest), rowFrac = _mm256_set1_ps(row.frac);
-    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    // The run's arrays held in locals: the byte stores below may alias anything, so the
-    // compiler would otherwise reload them for every step.
-    const std::int32_t* offsets = run.offsets.data();
-    const float* rests = run.rests.data();
-    const float* fracs = run.fracs.data();
-    const std::uint16_t* settledLanes = run.settledLanes.data();
-    const std::uint8_t *upperRow = row.upper, *lowerRow = row.lower;
-    std::uint8_t* out = row.out;
-    const int columns = run.count;
+    const RunArrays arrays(run, row.upper, row.out);
+    const std::uint8_t* lowerRow = row.lower;
     std::size_t count = 0;
-    for (int x = 0; x < columns; x += 4) {
-        const std::size_t lane = std::size_t(x) * 4;
-        const PairEstimate left = estimatePair(upperRow, lowerRow, offsets + x, rests + lane, fracs + lane, rowRest, rowFrac);
-        const PairEstimate right =
-            estimatePair(upperRow, lowerRow, offsets + x + 2, rests + lane + 8, fracs + lane + 8, rowRest, rowFrac);
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(left.high, right.high), 0xD8);
-        const __m128i bytes = _mm_shuffle_epi8(
-            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)), packed);
-        std::uint8_t* pixel = out + std::size_t(x) * 3;
-        if (columns - x >= 6) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), bytes);
-        else std::memcpy(pixel, &bytes, std::size_t(3 * std::min(4, columns - x)));
+    for (int x = 0; x < arrays.columns; x += 4) {
+        const auto estimate = [&](int first) MIEN_AVX2 {
+            const std::size_t lane = std::size_t(first) * 4;
+            return estimatePair(arrays.upper, lowerRow, arrays.offsets + first, arrays.rests + lane, arrays.fracs + lane,
+                                rowRest, rowFrac);
+        };
+        const PairEstimate left = estimate(x), right = estimate(x + 2);
+        storeFourPixels(left.high, right.high, arrays.out, x, arrays.columns);
         const unsigned decided =
             unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(left.low, left.high)))) |
             unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(right.low, right.high)))) << 8;
-        const unsigned channels = ~decided & settledLanes[x / 4];
+        const unsigned channels = ~decided & arrays.settledLanes[x / 4];
         pending[count] = {x, channels};
         count += channels != 0;
     }
@@ -318,21 +337,16 @@ MIEN_AVX512 std::size_t estimateRowAvx512(const ColumnRun& run, const RowJob& ro
     const __m512 rowRest = _mm512_set1_ps(row.rest), rowFrac = _mm512_set1_ps(row.frac);
     const __m512 margin = _mm512_set1_ps(kMargin);
     const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    // The run's arrays held in locals: the byte stores below may alias anything, so the
-    // compiler would otherwise reload them for every step.
-    const std::int32_t* offsets = run.offsets.data();
-    const float* rests = run.rests.data();
-    const float* fracs = run.fracs.data();
-    const std::uint16_t* settledLanes = run.settledLanes.data();
-    const std::uint8_t *upperRow = row.upper, *lowerRow = row.lower;
-    std::uint8_t* out = row.out;
-    const int columns = run.count;
+    const RunArrays arrays(run, row.upper, row.out);
+    const std::uint8_t* lowerRow = row.lower;
+    std::uint8_t* out = arrays.out;
+    const int columns = arrays.columns;
     std::size_t count = 0;
     for (int x = 0; x < columns; x += 4) {
-        const __m256i upper = pixelQuads(upperRow, offsets + x);
-        const __m256i lower = pixelQuads(lowerRow, offsets + x);
-        const __m512 rest = _mm512_loadu_ps(rests + std::size_t(x) * 4);
-        const __m512 frac = _mm512_loadu_ps(fracs + std::size_t(x) * 4);
+        const __m256i upper = pixelQuads(arrays.upper, arrays.offsets + x);
+        const __m256i lower = pixelQuads(lowerRow, arrays.offsets + x);
+        const __m512 rest = _mm512_loadu_ps(arrays.rests + std::size_t(x) * 4);
+        const __m512 frac = _mm512_loadu_ps(arrays.fracs + std::size_t(x) * 4);
         const __m512 upperBlend = blendAlongRow(rest, frac, upper);
         const __m512 lowerBlend = blendAlongRow(rest, frac, lower);
         const __m512 sum = _mm512_fmadd_ps(rowFrac, lowerBlend, _mm512_mul_ps(rowRest, upperBlend));
@@ -341,7 +355,7 @@ MIEN_AVX512 std::size_t estimateRowAvx512(const ColumnRun& run, const RowJob& ro
         const int pixels = std::min(4, columns - x);
         const __m128i bytes = _mm_shuffle_epi8(_mm512_cvtepi32_epi8(high), packed);
         _mm_mask_storeu_epi8(out + std::size_t(x) * 3, __mmask16((1u << (3 * pixels)) - 1), bytes);
-        const unsigned channels = _mm512_cmpneq_epi32_mask(low, high) & settledLanes[x / 4];
+        const unsigned channels = _mm512_cmpneq_epi32_mask(low, high) & arrays.settledLanes[x / 4];
         pending[count] = {x, channels};
         count += channels != 0;
     }
@@ -381,22 +395,13 @@ MIEN_AVX2 inline __m256i blendPairOneWay(const std::uint8_t* upper, const std::i
     return _mm256_add_epi32(left, floors);
 }
 
-// Four pixels a step, stored as estimateRowAvx2 stores them.
+// Four pixels a step.
 MIEN_AVX2 void blendAlongRowAvx2(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out) {
-    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const std::int32_t* offsets = run.offsets.data();
-    const std::int64_t* fixedFracs = run.fixedFracs.data();
-    const int columns = run.count;
-    for (int x = 0; x < columns; x += 4) {
-        const std::size_t lane = std::size_t(x) * 4;
-        const __m256i left = blendPairOneWay(upper, offsets + x, fixedFracs + lane);
-        const __m256i right = blendPairOneWay(upper, offsets + x + 2, fixedFracs + lane + 8);
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(left, right), 0xD8);
-        const __m128i bytes = _mm_shuffle_epi8(
-            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)), packed);
-        std::uint8_t* pixel = out + std::size_t(x) * 3;
-        if (columns - x >= 6) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), bytes);
-        else std::memcpy(pixel, &bytes, std::size_t(3 * std::min(4, columns - x)));
+    const RunArrays arrays(run, upper, out);
+    for (int x = 0; x < arrays.columns; x += 4) {
+        const std::int64_t* k = arrays.fixedFracs + std::size_t(x) * 4;
+        storeFourPixels(blendPairOneWay(arrays.upper, arrays.offsets + x, k),
+                        blendPairOneWay(arrays.upper, arrays.offsets + x + 2, k + 8), arrays.out, x, arrays.columns);
     }
 }
 
