@@ -138,10 +138,12 @@ BlockVerdict hsvBlock(const block::Channels& pixels) {
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m128i bytes) { return half ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpacklo_epi8(bytes, zero); };
         const __m128i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
-        const __m128i spreadTimes100 = _mm_mullo_epi16(widen(spread), _mm_set1_epi16(100));
-        const __m128i max16 = widen(maximum);
-        const __m128i outsideSaturation = _mm_or_si128(_mm_cmpgt_epi16(_mm_mullo_epi16(max16, _mm_set1_epi16(23)), spreadTimes100),
-                                               _mm_cmpgt_epi16(spreadTimes100, _mm_mullo_epi16(max16, _mm_set1_epi16(63))));
+        // 100 spread - 23 max and 100 spread - 63 max from byte pairs (spread, max), by multiply-adds
+        // of unsigned bytes with signed ones; both lie well within 16 bits.
+        const __m128i spreadMax = half ? _mm_unpackhi_epi8(spread, maximum) : _mm_unpacklo_epi8(spread, maximum);
+        const __m128i overLow = _mm_maddubs_epi16(spreadMax, _mm_set1_epi16(std::int16_t(-23 * 256 + 100)));
+        const __m128i overHigh = _mm_maddubs_epi16(spreadMax, _mm_set1_epi16(std::int16_t(-63 * 256 + 100)));
+        const __m128i outsideSaturation = _mm_or_si128(_mm_cmpgt_epi16(zero, overLow), _mm_cmpgt_epi16(overHigh, zero));
         const __m128i numerator = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(red, red), green), blue);
         plainWords[half] = _mm_andnot_si128(outsideSaturation, _mm_cmpgt_epi16(numerator, zero));
         const __m128i redMinusGreen = _mm_sub_epi16(red, green), greenMinusBlue = _mm_sub_epi16(green, blue);
@@ -251,11 +253,12 @@ MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict hsvPair(const block:
             return half ? _mm256_unpackhi_epi8(bytes, zero) : _mm256_unpacklo_epi8(bytes, zero);
         };
         const __m256i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
-        const __m256i spreadTimes100 = _mm256_mullo_epi16(widen(spread), _mm256_set1_epi16(100));
-        const __m256i max16 = widen(maximum);
+        // The saturation bounds as in hsvBlock.
+        const __m256i spreadMax = half ? _mm256_unpackhi_epi8(spread, maximum) : _mm256_unpacklo_epi8(spread, maximum);
+        const __m256i overLow = _mm256_maddubs_epi16(spreadMax, _mm256_set1_epi16(std::int16_t(-23 * 256 + 100)));
+        const __m256i overHigh = _mm256_maddubs_epi16(spreadMax, _mm256_set1_epi16(std::int16_t(-63 * 256 + 100)));
         const __m256i outsideSaturation =
-            _mm256_or_si256(_mm256_cmpgt_epi16(_mm256_mullo_epi16(max16, _mm256_set1_epi16(23)), spreadTimes100),
-                            _mm256_cmpgt_epi16(spreadTimes100, _mm256_mullo_epi16(max16, _mm256_set1_epi16(63))));
+            _mm256_or_si256(_mm256_cmpgt_epi16(zero, overLow), _mm256_cmpgt_epi16(overHigh, zero));
         const __m256i numerator = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_add_epi16(red, red), green), blue);
         plainWords[half] = _mm256_andnot_si256(outsideSaturation, _mm256_cmpgt_epi16(numerator, zero));
         const __m256i redMinusGreen = _mm256_sub_epi16(red, green), greenMinusBlue = _mm256_sub_epi16(green, blue);
