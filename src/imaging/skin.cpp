@@ -121,9 +121,10 @@ void hueQuarter(__m128i numerator, __m128i redMinusGreen, __m128i greenMinusBlue
     const __m128 excess = _mm_sub_ps(numeratorSquared, _mm_mul_ps(cosBoundSquared, fourRootSquared));
     const __m128 margin = _mm_mul_ps(_mm_add_ps(numeratorSquared, fourRootSquared), _mm_set1_ps(1.0f / 16384));
     const __m128 above = _mm_cmpgt_ps(excess, margin);
-    const __m128 below = _mm_cmplt_ps(excess, _mm_sub_ps(_mm_setzero_ps(), margin));
+    // Undecided within the margin either way: |excess| <= margin, the sign bit cleared.
+    const __m128 size = _mm_and_ps(excess, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
     accepted = _mm_castps_si128(above);
-    undecided = _mm_castps_si128(_mm_andnot_ps(_mm_or_ps(above, below), _mm_castsi128_ps(_mm_set1_epi32(-1))));
+    undecided = _mm_castps_si128(_mm_cmple_ps(size, margin));
 }
 
 BlockVerdict hsvBlock(const block::Channels& pixels) {
@@ -232,9 +233,8 @@ MIEN_AVX2 inline __attribute__((always_inline)) HuePair huePair(__m256i numerato
     const __m256 excess = _mm256_sub_ps(numeratorSquared, _mm256_mul_ps(cosBoundSquared, fourRootSquared));
     const __m256 margin = _mm256_mul_ps(_mm256_add_ps(numeratorSquared, fourRootSquared), _mm256_set1_ps(1.0f / 16384));
     const __m256 above = _mm256_cmp_ps(excess, margin, _CMP_GT_OQ);
-    const __m256 below = _mm256_cmp_ps(excess, _mm256_sub_ps(_mm256_setzero_ps(), margin), _CMP_LT_OQ);
-    return {_mm256_castps_si256(above), _mm256_xor_si256(_mm256_castps_si256(_mm256_or_ps(above, below)),
-                                                         _mm256_set1_epi32(-1))};
+    const __m256 size = _mm256_and_ps(excess, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+    return {_mm256_castps_si256(above), _mm256_castps_si256(_mm256_cmp_ps(size, margin, _CMP_LE_OQ))};
 }
 
 MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict hsvPair(const block::PairChannels& pixels) {
