@@ -182,35 +182,43 @@ MIEN_AVX2 inline __m256i packPairMasks(__m256i a, __m256i b, __m256i c, __m256i 
     return _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
 }
 
-MIEN_AVX2 inline __m256i betweenPair(__m256i value, int lowest, int highest) {
-    return _mm256_and_si256(_mm256_cmpgt_epi32(value, _mm256_set1_epi32(lowest - 1)),
-                            _mm256_cmpgt_epi32(_mm256_set1_epi32(highest + 1), value));
-}
-
 // With d = R - G and e = G - B: 1000 (Cr - 128) = 500 d + 81 e and 1000 (Cb - 128) =
 // -169 d - 500 e - G, so one pair of differences serves both multiply-adds.
 constexpr int kCrWeights = 81 * 65536 + 500;
 constexpr int kCbWeights = int(std::uint32_t(-500) << 16 | std::uint16_t(-169));
 
+// Each bound test is centred and taken in 16 bits: 5000 <= 1000 (Cr - 128) <= 45000 as
+// |1000 (Cr - 128) - 25000| <= 20000 and -51000 <= 1000 (Cb - 128) <= -1000 as
+// |1000 (Cb - 128) + 26000| <= 25000, the 32-bit values packed with signed saturation (a value
+// beyond 16 bits stays beyond the bounds) and the green subtracted with it.
+MIEN_AVX2 inline __m256i withinPair(__m256i value, int bound) {
+    return _mm256_and_si256(_mm256_cmpgt_epi16(value, _mm256_set1_epi16(std::int16_t(-bound - 1))),
+                            _mm256_cmpgt_epi16(_mm256_set1_epi16(std::int16_t(bound + 1)), value));
+}
+
 MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict ycbcrPair(const block::PairChannels& pixels) {
     const __m256i zero = _mm256_setzero_si256();
-    __m256i masks[4];
+    __m256i masks[2];
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m256i bytes) MIEN_AVX2 {
             return half ? _mm256_unpackhi_epi8(bytes, zero) : _mm256_unpacklo_epi8(bytes, zero);
         };
         const __m256i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
         const __m256i redMinusGreen = _mm256_sub_epi16(red, green), greenMinusBlue = _mm256_sub_epi16(green, blue);
+        __m256i cr[2], cb[2];
         for (int quarter = 0; quarter < 2; ++quarter) {
             const __m256i differences = quarter ? _mm256_unpackhi_epi16(redMinusGreen, greenMinusBlue)
                                                 : _mm256_unpacklo_epi16(redMinusGreen, greenMinusBlue);
-            const __m256i green32 = quarter ? _mm256_unpackhi_epi16(green, zero) : _mm256_unpacklo_epi16(green, zero);
-            const __m256i cr = _mm256_madd_epi16(differences, _mm256_set1_epi32(kCrWeights));
-            const __m256i cb = _mm256_sub_epi32(_mm256_madd_epi16(differences, _mm256_set1_epi32(kCbWeights)), green32);
-            masks[2 * half + quarter] = _mm256_and_si256(betweenPair(cr, 5000, 45000), betweenPair(cb, -51000, -1000));
+            cr[quarter] = _mm256_sub_epi32(_mm256_madd_epi16(differences, _mm256_set1_epi32(kCrWeights)),
+                                           _mm256_set1_epi32(25000));
+            cb[quarter] = _mm256_add_epi32(_mm256_madd_epi16(differences, _mm256_set1_epi32(kCbWeights)),
+                                           _mm256_set1_epi32(26000));
         }
+        const __m256i crCentred = _mm256_packs_epi32(cr[0], cr[1]);
+        const __m256i cbCentred = _mm256_subs_epi16(_mm256_packs_epi32(cb[0], cb[1]), green);
+        masks[half] = _mm256_and_si256(withinPair(crCentred, 20000), withinPair(cbCentred, 25000));
     }
-    return {packPairMasks(masks[0], masks[1], masks[2], masks[3]), zero};
+    return {_mm256_packs_epi16(masks[0], masks[1]), zero};
 }
 
 struct HuePair {
