@@ -50,20 +50,25 @@ void invertBytes(std::uint8_t* bytes, std::size_t count) {
     }
 }
 
-// The same computation for 8 pixels whose channels are in 16-bit lanes. The test F < 0 is a
-// compare in 16-bit lanes: for G >= 32 the G term alone exceeds 37 B, so G is limited to 32
-// there. D - [F < 0] comes from two multiply-adds, and the division by 1000 is
+// The same computation for 16 pixels. The test F < 0 is taken from the bytes: for G >= 32 the
+// G term alone exceeds 37 B, so G is limited to 32 there, and F = 37 B - 108 R - 76 (4 G') comes
+// from two multiply-adds of unsigned bytes with signed ones (37 B - 108 R and -76 (4 G') each fit
+// 16 bits, and their saturating sum keeps F's sign); the result is -1 in the 16-bit lanes of half
+// h (bytes widened by unpacklo for h = 0, unpackhi for 1) where F < 0. D - [F < 0] then comes
+// from two multiply-adds on channels in 16-bit lanes, and the division by 1000 is
 // (x / 8) * 33555 / 2^22, exact for x <= 255000.
-__m128i luminance8(__m128i red, __m128i green, __m128i blue) {
+__m128i belowLattice8(const block::Channels& pixels, __m128i fourGreens, int half) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i limitedGreen = _mm_min_epu16(green, _mm_set1_epi16(32));
-    const __m128i redGreen = _mm_add_epi16(_mm_mullo_epi16(red, _mm_set1_epi16(108)),
-                                           _mm_mullo_epi16(limitedGreen, _mm_set1_epi16(304)));
-    const __m128i bluePlusOne = _mm_add_epi16(_mm_mullo_epi16(blue, _mm_set1_epi16(37)), _mm_set1_epi16(1));
-    const __m128i belowLattice = _mm_cmpeq_epi16(_mm_subs_epu16(bluePlusOne, redGreen), zero);
+    const __m128i blueRed = half ? _mm_unpackhi_epi8(pixels.blue, pixels.red) : _mm_unpacklo_epi8(pixels.blue, pixels.red);
+    const __m128i greens = half ? _mm_unpackhi_epi8(fourGreens, zero) : _mm_unpacklo_epi8(fourGreens, zero);
+    const __m128i blueAndRed = _mm_maddubs_epi16(blueRed, _mm_set1_epi16(std::int16_t(-108 * 256 + 37)));
+    const __m128i green = _mm_maddubs_epi16(greens, _mm_set1_epi16(std::int16_t(std::uint8_t(-76))));
+    return _mm_cmpgt_epi16(zero, _mm_adds_epi16(blueAndRed, green));
+}
 
-    const __m128i redGreenWeights = _mm_set_epi16(587, 299, 587, 299, 587, 299, 587, 299);
-    const __m128i blueWeights = _mm_set_epi16(1, 114, 1, 114, 1, 114, 1, 114);
+__m128i luminance8(__m128i red, __m128i green, __m128i blue, __m128i belowLattice) {
+    const __m128i redGreenWeights = _mm_set1_epi32(587 << 16 | 299);
+    const __m128i blueWeights = _mm_set1_epi32(1 << 16 | 114);
     const __m128i low = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(red, green), redGreenWeights),
                                       _mm_madd_epi16(_mm_unpacklo_epi16(blue, belowLattice), blueWeights));
     const __m128i high = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(red, green), redGreenWeights),
@@ -72,65 +77,66 @@ __m128i luminance8(__m128i red, __m128i green, __m128i blue) {
     return _mm_srli_epi16(_mm_mulhi_epu16(eighths, _mm_set1_epi16(short(33555))), 6);
 }
 
+// 4 min(G, 32) for 16 pixels, at most 128: a byte.
+__m128i fourLimitedGreens(__m128i green) {
+    const __m128i limited = _mm_min_epu8(green, _mm_set1_epi8(32));
+    const __m128i twice = _mm_add_epi8(limited, limited);
+    return _mm_add_epi8(twice, twice);
+}
+
 __m128i luminance16(const std::uint8_t* bgr) {
     const block::Channels pixels = block::load(bgr);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i low = luminance8(_mm_unpacklo_epi8(pixels.red, zero), _mm_unpacklo_epi8(pixels.green, zero),
-                                   _mm_unpacklo_epi8(pixels.blue, zero));
-    const __m128i high = luminance8(_mm_unpackhi_epi8(pixels.red, zero), _mm_unpackhi_epi8(pixels.green, zero),
-                                    _mm_unpackhi_epi8(pixels.blue, zero));
-    return _mm_packus_epi16(low, high);
+    const __m128i fourGreens = fourLimitedGreens(pixels.green);
+    __m128i halves[2];
+    for (int half = 0; half < 2; ++half) {
+        const auto widen = [&](__m128i bytes) { return half ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpacklo_epi8(bytes, zero); };
+        halves[half] = luminance8(widen(pixels.red), widen(pixels.green), widen(pixels.blue),
+                                  belowLattice8(pixels, fourGreens, half));
+    }
+    return _mm_packus_epi16(halves[0], halves[1]);
 }
 
 // The same on 32 pixels with AVX2: each 128-bit lane takes one block of 16, so every step is the
 // one above, lane by lane.
-
-// D - [F < 0] of 16 pixels whose channels are in 16-bit lanes, as 32-bit sums: lanes 0..3 and
-// 8..11 in low, 4..7 and 12..15 in high, the order that the packs below undo.
-struct Sums16x2 {
-    __m256i low, high;
-};
-
-MIEN_AVX2 Sums16x2 latticeSums16x2(__m256i red, __m256i green, __m256i blue) {
+MIEN_AVX2 inline __attribute__((always_inline)) __m256i belowLattice16x2(const block::PairChannels& pixels,
+                                                                          __m256i fourGreens, int half) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i limitedGreen = _mm256_min_epu16(green, _mm256_set1_epi16(32));
-    const __m256i redGreen = _mm256_add_epi16(_mm256_mullo_epi16(red, _mm256_set1_epi16(108)),
-                                              _mm256_mullo_epi16(limitedGreen, _mm256_set1_epi16(304)));
-    const __m256i bluePlusOne = _mm256_add_epi16(_mm256_mullo_epi16(blue, _mm256_set1_epi16(37)), _mm256_set1_epi16(1));
-    const __m256i belowLattice = _mm256_cmpeq_epi16(_mm256_subs_epu16(bluePlusOne, redGreen), zero);
+    const __m256i blueRed = half ? _mm256_unpackhi_epi8(pixels.blue, pixels.red) : _mm256_unpacklo_epi8(pixels.blue, pixels.red);
+    const __m256i greens = half ? _mm256_unpackhi_epi8(fourGreens, zero) : _mm256_unpacklo_epi8(fourGreens, zero);
+    const __m256i blueAndRed = _mm256_maddubs_epi16(blueRed, _mm256_set1_epi16(std::int16_t(-108 * 256 + 37)));
+    const __m256i green = _mm256_maddubs_epi16(greens, _mm256_set1_epi16(std::int16_t(std::uint8_t(-76))));
+    return _mm256_cmpgt_epi16(zero, _mm256_adds_epi16(blueAndRed, green));
+}
 
+MIEN_AVX2 inline __attribute__((always_inline)) __m256i luminance16x2(__m256i red, __m256i green, __m256i blue,
+                                                                       __m256i belowLattice) {
     const __m256i redGreenWeights = _mm256_set1_epi32(587 << 16 | 299);
     const __m256i blueWeights = _mm256_set1_epi32(1 << 16 | 114);
-    return {_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(red, green), redGreenWeights),
-                             _mm256_madd_epi16(_mm256_unpacklo_epi16(blue, belowLattice), blueWeights)),
-            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(red, green), redGreenWeights),
-                             _mm256_madd_epi16(_mm256_unpackhi_epi16(blue, belowLattice), blueWeights))};
-}
-
-MIEN_AVX2 __m256i luminance16x2(__m256i red, __m256i green, __m256i blue) {
-    const Sums16x2 sums = latticeSums16x2(red, green, blue);
-    const __m256i eighths = _mm256_packus_epi32(_mm256_srli_epi32(sums.low, 3), _mm256_srli_epi32(sums.high, 3));
+    const __m256i low = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(red, green), redGreenWeights),
+                                         _mm256_madd_epi16(_mm256_unpacklo_epi16(blue, belowLattice), blueWeights));
+    const __m256i high = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(red, green), redGreenWeights),
+                                          _mm256_madd_epi16(_mm256_unpackhi_epi16(blue, belowLattice), blueWeights));
+    const __m256i eighths = _mm256_packus_epi32(_mm256_srli_epi32(low, 3), _mm256_srli_epi32(high, 3));
     return _mm256_srli_epi16(_mm256_mulhi_epu16(eighths, _mm256_set1_epi16(short(33555))), 6);
-}
-
-// The channels of 32 pixels in 16-bit lanes: [0] pixels 0..7 and 16..23, [1] 8..15 and 24..31.
-struct Channels32 {
-    __m256i red[2], green[2], blue[2];
-};
-
-MIEN_AVX2 inline __attribute__((always_inline)) Channels32 widen32(const std::uint8_t* bgr) {
-    const block::PairChannels pixels = block::channels(block::loadPair(bgr));
-    const __m256i zero = _mm256_setzero_si256();
-    return {{_mm256_unpacklo_epi8(pixels.red, zero), _mm256_unpackhi_epi8(pixels.red, zero)},
-            {_mm256_unpacklo_epi8(pixels.green, zero), _mm256_unpackhi_epi8(pixels.green, zero)},
-            {_mm256_unpacklo_epi8(pixels.blue, zero), _mm256_unpackhi_epi8(pixels.blue, zero)}};
 }
 
 // Levels of 32 pixels: pixels 0..15 in the low lane, 16..31 in the high lane.
 MIEN_AVX2 inline __attribute__((always_inline)) __m256i luminance32(const std::uint8_t* bgr) {
-    const Channels32 c = widen32(bgr);
-    return _mm256_packus_epi16(luminance16x2(c.red[0], c.green[0], c.blue[0]),
-                               luminance16x2(c.red[1], c.green[1], c.blue[1]));
+    const block::PairChannels pixels = block::channels(block::loadPair(bgr));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i limitedGreens = _mm256_min_epu8(pixels.green, _mm256_set1_epi8(32));
+    const __m256i twiceGreens = _mm256_add_epi8(limitedGreens, limitedGreens);
+    const __m256i fourGreens = _mm256_add_epi8(twiceGreens, twiceGreens);  // as fourLimitedGreens
+    __m256i halves[2];
+    for (int half = 0; half < 2; ++half) {
+        const auto widen = [&](__m256i bytes) MIEN_AVX2 {
+            return half ? _mm256_unpackhi_epi8(bytes, zero) : _mm256_unpacklo_epi8(bytes, zero);
+        };
+        halves[half] = luminance16x2(widen(pixels.red), widen(pixels.green), widen(pixels.blue),
+                                     belowLattice16x2(pixels, fourGreens, half));
+    }
+    return _mm256_packus_epi16(halves[0], halves[1]);
 }
 
 // Thresholding reads the channels straight from the interleaved bytes into 32-bit lanes, four
