@@ -157,17 +157,22 @@ BlockVerdict hsvBlock(const block::Channels& pixels) {
             _mm_and_si128(plain, packMasks(undecided[0], undecided[1], undecided[2], undecided[3]))};
 }
 
-// Settles the undecided pixels of a block with the exact rule.
-__m128i settle(const BlockVerdict& verdict, const std::uint8_t* source) {
-    int open = _mm_movemask_epi8(verdict.undecided);
-    if (open == 0) return verdict.accepted;
-    alignas(16) std::uint8_t accepted[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(accepted), verdict.accepted);
+// Sets the accept byte of each undecided pixel (the bits of `open`) by the exact rule.
+void settleBytes(std::uint8_t* accepted, unsigned open, const std::uint8_t* source) {
     for (; open != 0; open &= open - 1) {
         const int i = __builtin_ctz(open);
         const std::uint8_t* pixel = source + 3 * i;
         accepted[i] = hsvSkinExact(pixel[2], pixel[1], pixel[0]) ? 0xFF : 0;
     }
+}
+
+// Settles the undecided pixels of a block with the exact rule.
+__m128i settle(const BlockVerdict& verdict, const std::uint8_t* source) {
+    const unsigned open = unsigned(_mm_movemask_epi8(verdict.undecided));
+    if (open == 0) return verdict.accepted;
+    alignas(16) std::uint8_t accepted[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(accepted), verdict.accepted);
+    settleBytes(accepted, open, source);
     return _mm_load_si128(reinterpret_cast<const __m128i*>(accepted));
 }
 
@@ -287,11 +292,7 @@ MIEN_AVX2 __attribute__((noinline)) __m256i settleOpenPixels(__m256i acceptedByt
                                                              const std::uint8_t* source) {
     alignas(32) std::uint8_t accepted[32];
     _mm256_store_si256(reinterpret_cast<__m256i*>(accepted), acceptedBytes);
-    for (; open != 0; open &= open - 1) {
-        const int i = __builtin_ctz(open);
-        const std::uint8_t* pixel = source + 3 * i;
-        accepted[i] = hsvSkinExact(pixel[2], pixel[1], pixel[0]) ? 0xFF : 0;
-    }
+    settleBytes(accepted, open, source);
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(accepted));
 }
 
@@ -336,8 +337,8 @@ struct WideVerdict {
     __mmask64 undecided;
 };
 
-// The differences and greens as in ycbcrPair: quarter 2 h + q holds the pairs (d, e) and the
-// greens of the pixels that pixelsOfLanes(..., h, q) places.
+// The pairs of differences (d, e) as in ycbcrPair, and the greens widened to 32 bits: quarter
+// 2 h + q holds those of the pixels that pixelsOfLanes(..., h, q) places.
 struct YcbcrTerms {
     __m512i differences[4], green[4];
 };

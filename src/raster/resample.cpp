@@ -339,10 +339,8 @@ MIEN_AVX512 std::size_t estimateRowAvx512(const ColumnRun& run, const RowJob& ro
     const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const RunArrays arrays(run, row.upper, row.out);
     const std::uint8_t* lowerRow = row.lower;
-    std::uint8_t* out = arrays.out;
-    const int columns = arrays.columns;
     std::size_t count = 0;
-    for (int x = 0; x < columns; x += 4) {
+    for (int x = 0; x < arrays.columns; x += 4) {
         const __m256i upper = pixelQuads(arrays.upper, arrays.offsets + x);
         const __m256i lower = pixelQuads(lowerRow, arrays.offsets + x);
         const __m512 rest = _mm512_loadu_ps(arrays.rests + std::size_t(x) * 4);
@@ -352,9 +350,9 @@ MIEN_AVX512 std::size_t estimateRowAvx512(const ColumnRun& run, const RowJob& ro
         const __m512 sum = _mm512_fmadd_ps(rowFrac, lowerBlend, _mm512_mul_ps(rowRest, upperBlend));
         const __m512i low = _mm512_cvttps_epi32(_mm512_sub_ps(sum, margin));
         const __m512i high = _mm512_cvttps_epi32(_mm512_add_ps(sum, margin));
-        const int pixels = std::min(4, columns - x);
+        const int pixels = std::min(4, arrays.columns - x);
         const __m128i bytes = _mm_shuffle_epi8(_mm512_cvtepi32_epi8(high), packed);
-        _mm_mask_storeu_epi8(out + std::size_t(x) * 3, __mmask16((1u << (3 * pixels)) - 1), bytes);
+        _mm_mask_storeu_epi8(arrays.out + std::size_t(x) * 3, __mmask16((1u << (3 * pixels)) - 1), bytes);
         const unsigned channels = _mm512_cmpneq_epi32_mask(low, high) & arrays.settledLanes[x / 4];
         pending[count] = {x, channels};
         count += channels != 0;
