@@ -10,6 +10,7 @@
 #include "raster/resample.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -107,6 +108,25 @@ void blendChannelsExact(const Tap& column, const Tap& row, const std::uint8_t* p
         const long double value = w00 * p00[i] + w10 * p10[i] + w01 * p01[i] + w11 * p11[i];
         out[i] = std::uint8_t(static_cast<std::int64_t>(value));
     }
+}
+
+// The byte values as single-precision numbers, which the extended-precision multiply takes
+// straight from memory (exactly: every byte is a single-precision number).
+constexpr auto kByteValues = [] {
+    std::array<float, 256> values{};
+    for (int i = 0; i < 256; ++i) values[std::size_t(i)] = float(i);
+    return values;
+}();
+
+// One channel of blendChannelsExact, from the left pixels' channel in the upper and lower source
+// rows (the right pixels' is three bytes on). Settling undecided estimates one channel at a time
+// keeps their loop free of branches within a pixel.
+std::uint8_t blendChannelExact(const Tap& column, const Tap& row, const std::uint8_t* upper, const std::uint8_t* lower) {
+    const long double value = column.rest * row.rest * kByteValues[upper[0]] +
+                              row.rest * column.frac * kByteValues[upper[3]] +
+                              column.rest * row.frac * kByteValues[lower[0]] +
+                              column.frac * row.frac * kByteValues[lower[3]];
+    return std::uint8_t(static_cast<std::int64_t>(value));
 }
 
 // The blend when one of the two fractions is 0 and the other is K 2^-52: the weights are 1 - K 2^-52
@@ -450,13 +470,11 @@ void blendRun(const ColumnRun& run, RowKernel estimateRow, const std::vector<Tap
     const RowJob job{upper, lower, row.restSingle, row.fracSingle, out};
     const std::size_t count = estimateRow(run, job, undecided.data());
     for (std::size_t k = 0; k < count; ++k) {
-        for (unsigned channels = undecided[k].channels; channels != 0;) {
-            const int pixel = __builtin_ctz(channels) / 4;
-            const int x = undecided[k].x + pixel;
-            const std::size_t offset0 = std::size_t(run.offsets[std::size_t(x)]), offset1 = offset0 + 3;
-            blendChannelsExact(columns[std::size_t(x)], row, upper + offset0, upper + offset1, lower + offset0,
-                               lower + offset1, channels >> (4 * pixel) & 0x7, out + std::size_t(x) * 3);
-            channels &= ~(0xFu << (4 * pixel));
+        for (unsigned channels = undecided[k].channels; channels != 0; channels &= channels - 1) {
+            const int lane = __builtin_ctz(channels);
+            const int x = undecided[k].x + lane / 4;
+            const std::size_t offset = std::size_t(run.offsets[std::size_t(x)] + lane % 4);
+            out[std::size_t(x) * 3 + lane % 4] = blendChannelExact(columns[std::size_t(x)], row, upper + offset, lower + offset);
         }
     }
     // Columns whose fraction is 0 blend along the column only, exactly; written after the
