@@ -155,12 +155,19 @@ constexpr float kMargin = 1.0f / 4096;
 // hence the room kept before the row's end). None is the last frame column, so a store may
 // reach a few bytes into the pixel after the one it writes, which is written later. The
 // arrays run on to a multiple of four columns, repeating the last column.
+// The lanes of each four columns x .. x + 3 come in column order, or paired: x, x + 2, x + 1,
+// x + 3, for kernels that hold two pixels in a register, one to a 128-bit lane, so that packing
+// the two registers together puts the four pixels in order.
 struct ColumnRun {
     int count = 0;
     std::vector<std::int32_t> offsets;  // byte offset of the left source pixel in a row
     std::vector<float> rests;           // 1 - frac in single precision, once per lane (four a column)
     std::vector<float> fracs;
-    std::vector<std::int64_t> fixedFracs;  // K of frac = K 2^-52, once per lane; 0 where frac is no such multiple
+    // K of frac = K 2^-52 (0 where frac is no such multiple): in column order, once per lane; or
+    // paired, in 13-bit parts (K = K3 2^39 + K2 2^26 + K1 2^13 + K0): for each four columns the
+    // pair x, x + 2 and then the pair x + 1, x + 3, each as its eight lanes' K0, then K1, K2, K3.
+    std::vector<std::int64_t> fixedFracs;
+    std::vector<std::int32_t> fixedParts;
     std::vector<int> unfixed;              // the columns whose frac is no such multiple
     std::vector<int> straight;             // the columns whose frac is 0
     // For each four columns, four bits a column: the lanes whose undecided estimates are settled
@@ -168,7 +175,9 @@ struct ColumnRun {
     std::vector<std::uint16_t> settledLanes;
 };
 
-ColumnRun runFor(const std::vector<Tap>& columns, int readableWidth) {
+constexpr int kFixedPartBits = 13;
+
+ColumnRun runFor(const std::vector<Tap>& columns, int readableWidth, bool pairedLanes) {
     ColumnRun run;
     const auto readStraight = [&](int x) {
         const Tap& c = columns[std::size_t(x)];
@@ -177,12 +186,29 @@ ColumnRun runFor(const std::vector<Tap>& columns, int readableWidth) {
     };
     while (run.count < int(columns.size()) && readStraight(run.count)) ++run.count;
     const int padded = (run.count + 3) / 4 * 4;
+    const auto tap = [&](int x) -> const Tap& { return columns[std::size_t(std::min(x, run.count - 1))]; };
+    static constexpr int kPaired[4] = {0, 2, 1, 3}, kInOrder[4] = {0, 1, 2, 3};
+    const int* order = pairedLanes ? kPaired : kInOrder;
+    for (int step = 0; step < padded; step += 4) {
+        for (int i = 0; i < 4; ++i) {
+            const Tap& c = tap(step + order[i]);
+            run.rests.insert(run.rests.end(), 4, c.restSingle);
+            run.fracs.insert(run.fracs.end(), 4, c.fracSingle);
+            if (!pairedLanes) run.fixedFracs.insert(run.fixedFracs.end(), 4, c.fixedFrac);
+        }
+        for (int pair = 0; pairedLanes && pair < 2; ++pair) {
+            for (int part = 0; part < 4; ++part) {
+                for (int i = 2 * pair; i < 2 * pair + 2; ++i) {
+                    const std::int64_t k = tap(step + order[i]).fixedFrac;
+                    const auto bits = std::int32_t(k >> (kFixedPartBits * part) & ((1 << kFixedPartBits) - 1));
+                    run.fixedParts.insert(run.fixedParts.end(), 4, bits);
+                }
+            }
+        }
+    }
     for (int x = 0; x < padded; ++x) {
-        const Tap& c = columns[std::size_t(std::min(x, run.count - 1))];
+        const Tap& c = tap(x);
         run.offsets.push_back(c.index * 3);
-        run.rests.insert(run.rests.end(), 4, c.restSingle);
-        run.fracs.insert(run.fracs.end(), 4, c.fracSingle);
-        run.fixedFracs.insert(run.fixedFracs.end(), 4, c.fixedFrac);
         if (x % 4 == 0) run.settledLanes.push_back(0);
         if (x >= run.count) continue;
         if (!c.fixedPoint) run.unfixed.push_back(x);
@@ -214,12 +240,13 @@ struct RowJob {
 struct RunArrays {
     RunArrays(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out)
         : offsets(run.offsets.data()), rests(run.rests.data()), fracs(run.fracs.data()),
-          fixedFracs(run.fixedFracs.data()), settledLanes(run.settledLanes.data()), upper(upper), out(out),
-          columns(run.count) {}
+          fixedFracs(run.fixedFracs.data()), fixedParts(run.fixedParts.data()), settledLanes(run.settledLanes.data()),
+          upper(upper), out(out), columns(run.count) {}
     const std::int32_t* offsets;
     const float* rests;
     const float* fracs;
     const std::int64_t* fixedFracs;
+    const std::int32_t* fixedParts;
     const std::uint16_t* settledLanes;
     const std::uint8_t* upper;
     std::uint8_t* out;
@@ -273,11 +300,25 @@ MIEN_AVX2 inline __m128i pixelPairs(const std::uint8_t* row, std::int32_t offset
     return _mm_shuffle_epi8(both, split);
 }
 
-// The blend along one source row of the pixel pairs from pixelPairs.
-MIEN_AVX2 inline __m256 blendAlongRow(__m256 rest, __m256 frac, __m128i pairs) {
-    const __m256 left = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pairs));
-    const __m256 right = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(pairs, pairs)));
-    return _mm256_fmadd_ps(frac, right, _mm256_mul_ps(rest, left));
+// Two columns, one to a 128-bit lane, from the eight bytes at each one's offset in a row: their
+// left and right pixels, four 32-bit lanes a pixel (blue, green, red and a zero).
+struct PixelLanes {
+    __m256i left, right;
+};
+
+MIEN_AVX2 inline PixelLanes pixelLanes(const std::uint8_t* row, std::int32_t offset0, std::int32_t offset1) {
+    const __m256i bytes =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset0))),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset1)), 1);
+    const __m256i left = _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, -1, -1, -1, -1,  //
+                                          0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i right = _mm256_setr_epi8(3, -1, -1, -1, 4, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1, -1,  //
+                                           3, -1, -1, -1, 4, -1, -1, -1, 5, -1, -1, -1, -1, -1, -1, -1);
+    return {_mm256_shuffle_epi8(bytes, left), _mm256_shuffle_epi8(bytes, right)};
+}
+
+MIEN_AVX2 inline __m256 blendAlongRow(__m256 rest, __m256 frac, PixelLanes pixels) {
+    return _mm256_fmadd_ps(frac, _mm256_cvtepi32_ps(pixels.right), _mm256_mul_ps(rest, _mm256_cvtepi32_ps(pixels.left)));
 }
 
 // The estimate of two pixels in the eight lanes of a 256-bit register: the integer parts of
@@ -288,29 +329,32 @@ struct PairEstimate {
 
 MIEN_AVX2 inline __attribute__((always_inline)) PairEstimate estimatePair(const std::uint8_t* upperRow,
                                                                           const std::uint8_t* lowerRow,
-                                                                          const std::int32_t* offsets, const float* rests,
-                                                                          const float* fracs, __m256 rowRest, __m256 rowFrac) {
+                                                                          std::int32_t offset0, std::int32_t offset1,
+                                                                          const float* rests, const float* fracs,
+                                                                          __m256 rowRest, __m256 rowFrac) {
     const __m256 margin = _mm256_set1_ps(kMargin);
-    const __m128i upper = pixelPairs(upperRow, offsets[0], offsets[1]);
-    const __m128i lower = pixelPairs(lowerRow, offsets[0], offsets[1]);
     const __m256 rest = _mm256_loadu_ps(rests), frac = _mm256_loadu_ps(fracs);
-    const __m256 sum = _mm256_fmadd_ps(rowFrac, blendAlongRow(rest, frac, lower),
-                                       _mm256_mul_ps(rowRest, blendAlongRow(rest, frac, upper)));
+    const __m256 upper = blendAlongRow(rest, frac, pixelLanes(upperRow, offset0, offset1));
+    const __m256 lower = blendAlongRow(rest, frac, pixelLanes(lowerRow, offset0, offset1));
+    const __m256 sum = _mm256_fmadd_ps(rowFrac, lower, _mm256_mul_ps(rowRest, upper));
     return {_mm256_cvttps_epi32(_mm256_sub_ps(sum, margin)), _mm256_cvttps_epi32(_mm256_add_ps(sum, margin))};
 }
 
-// Stores the four pixels x .. x + 3 of a run of `columns` from two registers of two pixels each,
-// four 32-bit lanes a pixel. The twelve bytes are stored as sixteen, the last four landing on the
-// two pixels after them, while those are frame pixels (written later); near the end of the run
-// only the pixels' own bytes are.
-MIEN_AVX2 inline void storeFourPixels(__m256i firstTwo, __m256i nextTwo, std::uint8_t* out, int x, int columns) {
-    const __m128i packed = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(firstTwo, nextTwo), 0xD8);
-    const __m128i bytes =
-        _mm_shuffle_epi8(_mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)), packed);
+// The bytes of the four pixels x .. x + 3 from the registers of columns x, x + 2 and x + 1, x + 3,
+// four bytes a pixel: 32-bit lanes in [0, 255] packed twice.
+MIEN_AVX2 inline __m128i fourPixelBytes(__m256i evenPair, __m256i oddPair) {
+    const __m256i words = _mm256_packus_epi32(evenPair, oddPair);
+    return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+// Stores the four pixels x .. x + 3 of a run of `columns` from their bytes. The twelve bytes are
+// stored as sixteen, the last four landing on the two pixels after them, while those are frame
+// pixels (written later); near the end of the run only the pixels' own bytes are.
+MIEN_AVX2 inline void storeFourPixels(__m128i bytes, std::uint8_t* out, int x, int columns) {
+    const __m128i packed = _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     std::uint8_t* pixel = out + std::size_t(x) * 3;
-    if (columns - x >= 6) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), bytes);
-    else std::memcpy(pixel, &bytes, std::size_t(3 * std::min(4, columns - x)));
+    if (columns - x >= 6) _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), packed);
+    else std::memcpy(pixel, &packed, std::size_t(3 * std::min(4, columns - x)));
 }
 
 // Four pixels a step, two to a 256-bit register.
@@ -320,16 +364,15 @@ MIEN_AVX2 std::size_t estimateRowAvx2(const ColumnRun& run, const RowJob& row, U
     const std::uint8_t* lowerRow = row.lower;
     std::size_t count = 0;
     for (int x = 0; x < arrays.columns; x += 4) {
-        const auto estimate = [&](int first) MIEN_AVX2 {
-            const std::size_t lane = std::size_t(first) * 4;
-            return estimatePair(arrays.upper, lowerRow, arrays.offsets + first, arrays.rests + lane, arrays.fracs + lane,
-                                rowRest, rowFrac);
+        const auto estimate = [&](int first, std::size_t lane) MIEN_AVX2 {
+            return estimatePair(arrays.upper, lowerRow, arrays.offsets[first], arrays.offsets[first + 2],
+                                arrays.rests + lane, arrays.fracs + lane, rowRest, rowFrac);
         };
-        const PairEstimate left = estimate(x), right = estimate(x + 2);
-        storeFourPixels(left.high, right.high, arrays.out, x, arrays.columns);
-        const unsigned decided =
-            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(left.low, left.high)))) |
-            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(right.low, right.high)))) << 8;
+        const std::size_t lane = std::size_t(x) * 4;
+        const PairEstimate even = estimate(x, lane), odd = estimate(x + 1, lane + 8);
+        const __m128i high = fourPixelBytes(even.high, odd.high);
+        storeFourPixels(high, arrays.out, x, arrays.columns);
+        const auto decided = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(fourPixelBytes(even.low, odd.low), high)));
         const unsigned channels = ~decided & arrays.settledLanes[x / 4];
         pending[count] = {x, channels};
         count += channels != 0;
@@ -389,37 +432,32 @@ void blendAlongRowScalar(const ColumnRun& run, const std::uint8_t* upper, std::u
     }
 }
 
-// floor(K d / 2^52) for the four 64-bit lanes of K and the low four lanes of d, in the low four
-// 32-bit lanes. AVX2 multiplies 32 by 32 bits: K = Kh 2^26 + Kl, so K d = (Kh d) 2^26 + Kl d,
-// below 2^60 in magnitude; the high half of each 64-bit lane is floor(K d / 2^32), which an
-// arithmetic shift by 20 takes on to floor(K d / 2^52).
-MIEN_AVX2 inline __m128i floorStepsAvx2(const std::int64_t* k, __m128i d) {
-    const __m256i factor = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k));
-    const __m256i d64 = _mm256_cvtepi32_epi64(d);
-    const __m256i high = _mm256_mul_epi32(_mm256_srli_epi64(factor, 26), d64);
-    const __m256i low = _mm256_mul_epi32(_mm256_and_si256(factor, _mm256_set1_epi64x((1 << 26) - 1)), d64);
-    const __m256i product = _mm256_add_epi64(_mm256_slli_epi64(high, 26), low);
-    const __m256i floors = _mm256_srai_epi32(product, 20);
-    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(floors, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7)));
-}
-
-// Two pixels: the left pixels plus the floors of their steps, as eight 32-bit lanes.
-MIEN_AVX2 inline __m256i blendPairOneWay(const std::uint8_t* upper, const std::int32_t* offsets, const std::int64_t* k) {
-    const __m128i pairs = pixelPairs(upper, offsets[0], offsets[1]);
-    const __m256i left = _mm256_cvtepu8_epi32(pairs);
-    const __m256i steps = _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(pairs, pairs)), left);
-    const __m256i floors = _mm256_setr_m128i(floorStepsAvx2(k, _mm256_castsi256_si128(steps)),
-                                             floorStepsAvx2(k + 4, _mm256_extracti128_si256(steps, 1)));
-    return _mm256_add_epi32(left, floors);
+// Two columns as in pixelLanes: the left pixels plus floor(K d / 2^52), d the right pixels
+// minus the left ones, from K's 13-bit parts (eight lanes each). K d = ((K3 d 2^13 + K2 d) 2^13 +
+// K1 d) 2^13 + K0 d, and floor((A 2^13 + b) / 2^13) = A + floor(b / 2^13) for whole A, so the
+// floor is taken 13 bits at a time; every partial sum stays below 2^22 in magnitude, and each
+// product of a part (below 2^13) and d (in [-255, 255]) is one multiply-add of 16-bit halves.
+MIEN_AVX2 inline __m256i blendPairOneWay(const std::uint8_t* upper, std::int32_t offset0, std::int32_t offset1,
+                                         const std::int32_t* parts) {
+    const PixelLanes pixels = pixelLanes(upper, offset0, offset1);
+    const __m256i d = _mm256_sub_epi32(pixels.right, pixels.left);
+    const auto part = [&](int i) MIEN_AVX2 {
+        return _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(parts + 8 * i)), d);
+    };
+    __m256i sum = part(0);
+    for (int i = 1; i < 4; ++i) sum = _mm256_add_epi32(part(i), _mm256_srai_epi32(sum, kFixedPartBits));
+    return _mm256_add_epi32(pixels.left, _mm256_srai_epi32(sum, kFixedPartBits));
 }
 
 // Four pixels a step.
 MIEN_AVX2 void blendAlongRowAvx2(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out) {
     const RunArrays arrays(run, upper, out);
     for (int x = 0; x < arrays.columns; x += 4) {
-        const std::int64_t* k = arrays.fixedFracs + std::size_t(x) * 4;
-        storeFourPixels(blendPairOneWay(arrays.upper, arrays.offsets + x, k),
-                        blendPairOneWay(arrays.upper, arrays.offsets + x + 2, k + 8), arrays.out, x, arrays.columns);
+        const std::int32_t* parts = arrays.fixedParts + std::size_t(x) * 16;
+        const auto pair = [&](int first, const std::int32_t* pairParts) MIEN_AVX2 {
+            return blendPairOneWay(arrays.upper, arrays.offsets[first], arrays.offsets[first + 2], pairParts);
+        };
+        storeFourPixels(fourPixelBytes(pair(x, parts), pair(x + 1, parts + 32)), arrays.out, x, arrays.columns);
     }
 }
 
@@ -451,16 +489,17 @@ using AlongRowKernel = void (*)(const ColumnRun&, const std::uint8_t*, std::uint
 struct RowKernels {
     RowKernel estimate;
     AlongRowKernel alongRow;
+    bool pairedLanes;
 };
 
 RowKernels rowKernels() {
     switch (simdLevel()) {
     case SimdLevel::Avx512Icl:
-    case SimdLevel::Avx512: return {estimateRowAvx512, blendAlongRowAvx512};
-    case SimdLevel::Avx2: return {estimateRowAvx2, blendAlongRowAvx2};
+    case SimdLevel::Avx512: return {estimateRowAvx512, blendAlongRowAvx512, false};
+    case SimdLevel::Avx2: return {estimateRowAvx2, blendAlongRowAvx2, true};
     case SimdLevel::Baseline: break;
     }
-    return {estimateRowBaseline, blendAlongRowScalar};
+    return {estimateRowBaseline, blendAlongRowScalar, false};
 }
 
 // One frame row whose fraction lies in [0, 1), over the run, from its two source rows.
@@ -509,12 +548,12 @@ std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int
     const std::vector<Tap>& rows = cachedTapsFor(sourceHeight, targetHeight, 1);
     // Only the pixels the source really has are read directly; anything the caller's size names
     // beyond them reads as white.
-    const ColumnRun run = runFor(columns, source.width());
+    const RowKernels kernels = rowKernels();
+    const ColumnRun run = runFor(columns, source.width(), kernels.pairedLanes);
     const std::vector<std::uint8_t> whiteRow(std::size_t(std::max(source.width(), 0)) * 3 + 4, 0xFF);
     const auto sourceRow = [&](std::int64_t y) {
         return y >= 0 && y < source.height() ? source.row(int(y)) : whiteRow.data();
     };
-    const RowKernels kernels = rowKernels();
     std::vector<Undecided> undecided(std::size_t(run.count));
     for (int y = 0; y < targetHeight; ++y) {
         const Tap& r = rows[std::size_t(y)];
