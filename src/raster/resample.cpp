@@ -25,13 +25,15 @@ namespace {
 
 constexpr int kFixedBits = 52;
 
-// Where one frame column (or row) falls in the source: the integer part, the fraction and its
-// complement in the extended precision the blend uses, both in single precision for the
-// estimate, and the fraction as a multiple of 2^-52 when it is one.
+// Where one frame column (or row) falls in the source: the integer part, the fraction (stored in
+// double precision) and its complement in the extended precision the blend uses, both in single
+// precision for the estimate, and the fraction as a multiple of 2^-52 when it is one. The
+// complement is worked out where it is used: from a double, that is two quick instructions, where
+// loading a stored extended-precision number is a slow one.
 struct Tap {
     int index;
-    long double frac;
-    long double rest;  // 1 - frac
+    double frac;
+    long double rest() const { return 1.0L - static_cast<long double>(frac); }
     float fracSingle;
     float restSingle;
     bool unitFraction;      // 0 <= frac < 1: every weight is a share of one
@@ -43,8 +45,8 @@ Tap tapAt(int i, double scale) {
     const double position = static_cast<long double>(i) * scale;
     const int index = truncToInt32(position);
     const double frac = static_cast<long double>(position) - index;
-    const long double rest = 1.0L - static_cast<long double>(frac);
-    Tap tap{index, frac, rest, float(frac), float(rest), frac >= 0 && frac < 1, false, 0};
+    Tap tap{index, frac, float(frac), 0, frac >= 0 && frac < 1, false, 0};
+    tap.restSingle = float(tap.rest());
     if (tap.unitFraction) {
         const double scaled = std::ldexp(frac, kFixedBits);  // exact: a power-of-two scaling
         tap.fixedPoint = scaled == std::floor(scaled);
@@ -82,10 +84,10 @@ void blendExact(const Bitmap& source, const Tap& column, const Tap& row, std::ui
     const TColor q10 = source.pixel(column.index + 1, row.index);
     const TColor q01 = source.pixel(column.index, row.index + 1);
     const TColor q11 = source.pixel(column.index + 1, row.index + 1);
-    const long double w00 = column.rest * row.rest;
-    const long double w10 = row.rest * column.frac;
-    const long double w01 = column.rest * row.frac;
-    const long double w11 = column.frac * row.frac;
+    const long double w00 = column.rest() * row.rest();
+    const long double w10 = row.rest() * column.frac;
+    const long double w01 = column.rest() * row.frac;
+    const long double w11 = static_cast<long double>(column.frac) * row.frac;
     for (int channel = 0; channel < 3; ++channel) {
         const int shift = 8 * channel;  // red, green, blue
         const long double value = w00 * ((q00 >> shift) & 0xFF) + w10 * ((q10 >> shift) & 0xFF) +
@@ -99,10 +101,10 @@ void blendExact(const Bitmap& source, const Tap& column, const Tap& row, std::ui
 // truncating conversion.
 void blendChannelsExact(const Tap& column, const Tap& row, const std::uint8_t* p00, const std::uint8_t* p10,
                         const std::uint8_t* p01, const std::uint8_t* p11, unsigned channels, std::uint8_t* out) {
-    const long double w00 = column.rest * row.rest;
-    const long double w10 = row.rest * column.frac;
-    const long double w01 = column.rest * row.frac;
-    const long double w11 = column.frac * row.frac;
+    const long double w00 = column.rest() * row.rest();
+    const long double w10 = row.rest() * column.frac;
+    const long double w01 = column.rest() * row.frac;
+    const long double w11 = static_cast<long double>(column.frac) * row.frac;
     for (; channels != 0; channels &= channels - 1) {
         const int i = __builtin_ctz(channels);
         const long double value = w00 * p00[i] + w10 * p10[i] + w01 * p01[i] + w11 * p11[i];
@@ -122,10 +124,10 @@ constexpr auto kByteValues = [] {
 // rows (the right pixels' is three bytes on). Settling undecided estimates one channel at a time
 // keeps their loop free of branches within a pixel.
 std::uint8_t blendChannelExact(const Tap& column, const Tap& row, const std::uint8_t* upper, const std::uint8_t* lower) {
-    const long double value = column.rest * row.rest * kByteValues[upper[0]] +
-                              row.rest * column.frac * kByteValues[upper[3]] +
-                              column.rest * row.frac * kByteValues[lower[0]] +
-                              column.frac * row.frac * kByteValues[lower[3]];
+    const long double value = column.rest() * row.rest() * kByteValues[upper[0]] +
+                              row.rest() * column.frac * kByteValues[upper[3]] +
+                              column.rest() * row.frac * kByteValues[lower[0]] +
+                              static_cast<long double>(column.frac) * row.frac * kByteValues[lower[3]];
     return std::uint8_t(static_cast<std::int64_t>(value));
 }
 
