@@ -6,7 +6,8 @@
 //   precision, several pixels at a time, and only where the estimate comes too close to an
 //   integer to tell how the extended-precision value truncates is the pixel settled by the
 //   extended-precision blend itself;
-// - the few pixels near the right edge or outside the source take blendExact directly.
+// - the few pixels near the right edge or outside the source take the extended-precision blend
+//   directly, from the rows where their source pixels lie in them.
 #include "raster/resample.h"
 
 #include <algorithm>
@@ -568,8 +569,19 @@ std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int
                      undecided);
         else
             firstExact = 0;
-        for (int x = firstExact; x < targetWidth; ++x)
-            blendExact(source, columns[std::size_t(x)], r, out + std::size_t(x) * 3);
+        for (int x = firstExact; x < targetWidth; ++x) {
+            // Past the run: read from the rows where both source columns lie in them.
+            const Tap& c = columns[std::size_t(x)];
+            std::uint8_t* pixel = out + std::size_t(x) * 3;
+            if (r.unitFraction && c.unitFraction && c.index >= 0 && std::int64_t(c.index) + 1 < source.width()) {
+                const std::size_t offset = std::size_t(c.index) * 3;
+                const std::uint8_t* upper = sourceRow(r.index) + offset;
+                const std::uint8_t* lower = sourceRow(std::int64_t(r.index) + 1) + offset;
+                blendChannelsExact(c, r, upper, upper + 3, lower, lower + 3, 0x7, pixel);
+            } else {
+                blendExact(source, c, r, pixel);
+            }
+        }
     }
     return frame;
 }
