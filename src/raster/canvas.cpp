@@ -472,6 +472,48 @@ void averageColumns(const std::uint32_t* sums, int from, const std::vector<AxisS
     }
 }
 
+// roundedAverage of a 32-bit sum and total, given 1 / (2 total) in double precision: the product
+// of 2 sum + total and that lies within 2^-44 of the quotient (2 sum + total) / (2 total), below
+// 256, which is a whole number or at least 1 / (2 total) > 2^-34 away from one. So its whole part
+// is the quotient's, but where the quotient is a whole number (a sum of exactly a half) and the
+// product falls just short of it, which the last step mends.
+std::uint8_t roundedAverageByReciprocal(std::uint32_t sum, std::uint32_t total, double reciprocal) {
+    const std::uint64_t dividend = 2 * std::uint64_t(sum) + total, divisor = 2 * std::uint64_t(total);
+    auto quotient = std::uint64_t(std::int64_t(double(dividend) * reciprocal));
+    quotient += (quotient + 1) * divisor <= dividend;
+    return std::uint8_t(quotient);
+}
+
+// The same where a target pixel's sum fits 32 bits: a column's three channels added at once, four
+// lanes wide (the fourth lane, the next column's first channel, goes unused; the row of sums has
+// one more element for the last column's), and the averages taken by multiplying with the
+// reciprocal of the total, which most pixels of a row share.
+template <>
+void averageColumns<std::uint32_t>(const std::uint32_t* sums, int from, const std::vector<AxisSpan>& columns,
+                                   std::uint64_t rowTotal, std::uint8_t* out) {
+    std::uint32_t reciprocalOf = 0;
+    double reciprocal = 0;
+    for (const AxisSpan& column : columns) {
+        const std::uint32_t* sum = sums + 3 * std::size_t(column.first - from);
+        __m128i channels = _mm_setzero_si128();
+        for (const WeightRun& run : column.weightRuns()) {
+            __m128i plain = _mm_setzero_si128();
+            for (std::size_t c = 0; c < run.count; ++c, sum += 3)
+                plain = _mm_add_epi32(plain, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum)));
+            channels = _mm_add_epi32(channels, _mm_mullo_epi32(plain, _mm_set1_epi32(int(run.weight))));
+        }
+        const auto total = std::uint32_t(rowTotal * column.total);
+        if (total != reciprocalOf) {
+            reciprocalOf = total;
+            reciprocal = 1.0 / (2.0 * total);
+        }
+        std::uint8_t* pixel = out + 3 * std::size_t(column.target);
+        pixel[0] = roundedAverageByReciprocal(std::uint32_t(_mm_cvtsi128_si32(channels)), total, reciprocal);
+        pixel[1] = roundedAverageByReciprocal(std::uint32_t(_mm_extract_epi32(channels, 1)), total, reciprocal);
+        pixel[2] = roundedAverageByReciprocal(std::uint32_t(_mm_extract_epi32(channels, 2)), total, reciprocal);
+    }
+}
+
 void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vector<AxisSpan>& columns,
                             const std::vector<AxisSpan>& rows) {
     int from = source.width(), to = 0;
@@ -482,7 +524,7 @@ void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vec
     // Thumbnails and other modest reductions keep every target pixel's sum within 32 bits.
     const bool pixelSumsFit32 = largestTotal(rows) * 255 * largestTotal(columns) < (std::uint64_t(1) << 32);
     const std::size_t bytes = 3 * std::size_t(to - from);
-    std::vector<std::uint32_t> sums(bytes);
+    std::vector<std::uint32_t> sums(bytes + 1);
     std::vector<Stretch> stretches;
     std::vector<std::uint16_t> plain(bytes);
     for (const AxisSpan& row : rows) {

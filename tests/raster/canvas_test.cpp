@@ -332,6 +332,22 @@ TEST_P(CopyRectAtEveryLevel, TallReductionMatchesThePixelByPixelAreaAverage) {
         }
 }
 
+// A target pixel whose average is exactly a half rounds up, whatever its total: rows of w pixels,
+// half of them m - 1 and half m, reduced to one pixel, for every even w up to 400.
+TEST_P(CopyRectAtEveryLevel, ExactHalvesRoundUpForEveryTotal) {
+    for (const int m : {1, 128, 255})
+        for (int width = 2; width <= 400; width += 2) {
+            Bitmap source(width, 1);
+            for (int x = 0; x < width; ++x) {
+                const int value = x < width / 2 ? m - 1 : m;
+                source.setPixel(x, 0, rgb(value, value, value));
+            }
+            Bitmap target = filled(1, 1, clSilver);
+            target.canvas().copyRect({0, 0, 1, 1}, source, {0, 0, width, 1});
+            ASSERT_EQ(target.pixel(0, 0), rgb(m, m, m)) << "width " << width << ", average " << m << " - 1/2";
+        }
+}
+
 MIEN_AT_EVERY_SIMD_LEVEL(CopyRectAtEveryLevel);
 
 TEST(CanvasCopyRect, ReductionOfAVeryLargePictureKeepsWholePixelSums) {
