@@ -474,7 +474,7 @@ void averageColumns(const std::uint32_t* sums, int from, const std::vector<AxisS
 
 // roundedAverage of a 32-bit sum and total, given 1 / (2 total) in double precision: the product
 // of 2 sum + total and that lies within 2^-44 of the quotient (2 sum + total) / (2 total), below
-// 256, which is a whole number or at least 1 / (2 total) > 2^-34 away from one. So its whole part
+// 256, which is a whole number or at least 1 / (2 total) > 2^-33 away from one. So its whole part
 // is the quotient's, but where the quotient is a whole number (a sum of exactly a half) and the
 // product falls just short of it, which the last step mends.
 std::uint8_t roundedAverageByReciprocal(std::uint32_t sum, std::uint32_t total, double reciprocal) {
