@@ -377,7 +377,8 @@ MIEN_AVX2 std::size_t sumSixteenByteStripsAvx2(const std::vector<Stretch>& stret
             __m256i plain = _mm256_setzero_si256();
             const std::uint8_t* bytes = stretch.first + i;
             for (std::size_t k = 0; k < stretch.rows; ++k, bytes += step)
-                plain = _mm256_add_epi16(plain, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
+                plain = _mm256_add_epi16(
+                    plain, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
             const __m256i factor = _mm256_set1_epi32(int(stretch.weight));
             for (int half = 0; half < 2; ++half) {
                 auto* total = reinterpret_cast<__m256i*>(sums + i + 8 * half);
@@ -497,9 +498,22 @@ void averageColumns<std::uint32_t>(const std::uint32_t* sums, int from, const st
         const std::uint32_t* sum = sums + 3 * std::size_t(column.first - from);
         __m128i channels = _mm_setzero_si128();
         for (const WeightRun& run : column.weightRuns()) {
-            __m128i plain = _mm_setzero_si128();
-            for (std::size_t c = 0; c < run.count; ++c, sum += 3)
-                plain = _mm_add_epi32(plain, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum)));
+            // Two columns a step into two sums, so that one column's additions need not wait for
+            // the last one's.
+            const auto columnAt = [](const std::uint32_t* at) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            };
+            __m128i even = _mm_setzero_si128(), odd = _mm_setzero_si128();
+            std::size_t c = 0;
+            for (; c + 2 <= run.count; c += 2, sum += 6) {
+                even = _mm_add_epi32(even, columnAt(sum));
+                odd = _mm_add_epi32(odd, columnAt(sum + 3));
+            }
+            if (c < run.count) {
+                even = _mm_add_epi32(even, columnAt(sum));
+                sum += 3;
+            }
+            const __m128i plain = _mm_add_epi32(even, odd);
             channels = _mm_add_epi32(channels, _mm_mullo_epi32(plain, _mm_set1_epi32(int(run.weight))));
         }
         const auto total = std::uint32_t(rowTotal * column.total);

@@ -124,7 +124,8 @@ constexpr auto kByteValues = [] {
 // One channel of blendChannelsExact, from the left pixels' channel in the upper and lower source
 // rows (the right pixels' is three bytes on). Settling undecided estimates one channel at a time
 // keeps their loop free of branches within a pixel.
-std::uint8_t blendChannelExact(const Tap& column, const Tap& row, const std::uint8_t* upper, const std::uint8_t* lower) {
+std::uint8_t blendChannelExact(const Tap& column, const Tap& row, const std::uint8_t* upper,
+                               const std::uint8_t* lower) {
     const long double value = column.rest() * row.rest() * kByteValues[upper[0]] +
                               row.rest() * column.frac * kByteValues[upper[3]] +
                               column.rest() * row.frac * kByteValues[lower[0]] +
@@ -516,7 +517,8 @@ void blendRun(const ColumnRun& run, RowKernel estimateRow, const std::vector<Tap
             const int lane = __builtin_ctz(channels);
             const int x = undecided[k].x + lane / 4;
             const std::size_t offset = std::size_t(run.offsets[std::size_t(x)] + lane % 4);
-            out[std::size_t(x) * 3 + lane % 4] = blendChannelExact(columns[std::size_t(x)], row, upper + offset, lower + offset);
+            out[std::size_t(x) * 3 + lane % 4] =
+                blendChannelExact(columns[std::size_t(x)], row, upper + offset, lower + offset);
         }
     }
     // Columns whose fraction is 0 blend along the column only, exactly; written after the
