@@ -78,6 +78,16 @@ const std::vector<Tap>& cachedTapsFor(int sourceSize, int targetSize, int axis) 
     return entry.taps;
 }
 
+// The four weights of the blend, each formed in extended precision as the routine groups it.
+struct Weights {
+    long double w00, w10, w01, w11;
+};
+
+Weights weightsOf(const Tap& column, const Tap& row) {
+    return {column.rest() * row.rest(), row.rest() * column.frac, column.rest() * row.frac,
+            static_cast<long double>(column.frac) * row.frac};
+}
+
 // The frame pixel as the routine defines it: four canvas pixel reads, weights formed and applied
 // in extended precision in the stated grouping, terms added left to right, truncated, stored.
 void blendExact(const Bitmap& source, const Tap& column, const Tap& row, std::uint8_t* out) {
@@ -85,14 +95,11 @@ void blendExact(const Bitmap& source, const Tap& column, const Tap& row, std::ui
     const TColor q10 = source.pixel(column.index + 1, row.index);
     const TColor q01 = source.pixel(column.index, row.index + 1);
     const TColor q11 = source.pixel(column.index + 1, row.index + 1);
-    const long double w00 = column.rest() * row.rest();
-    const long double w10 = row.rest() * column.frac;
-    const long double w01 = column.rest() * row.frac;
-    const long double w11 = static_cast<long double>(column.frac) * row.frac;
+    const Weights w = weightsOf(column, row);
     for (int channel = 0; channel < 3; ++channel) {
         const int shift = 8 * channel;  // red, green, blue
-        const long double value = w00 * ((q00 >> shift) & 0xFF) + w10 * ((q10 >> shift) & 0xFF) +
-                                  w01 * ((q01 >> shift) & 0xFF) + w11 * ((q11 >> shift) & 0xFF);
+        const long double value = w.w00 * ((q00 >> shift) & 0xFF) + w.w10 * ((q10 >> shift) & 0xFF) +
+                                  w.w01 * ((q01 >> shift) & 0xFF) + w.w11 * ((q11 >> shift) & 0xFF);
         out[2 - channel] = storeByte(truncToInt32(value));
     }
 }
@@ -102,13 +109,10 @@ void blendExact(const Bitmap& source, const Tap& column, const Tap& row, std::ui
 // truncating conversion.
 void blendChannelsExact(const Tap& column, const Tap& row, const std::uint8_t* p00, const std::uint8_t* p10,
                         const std::uint8_t* p01, const std::uint8_t* p11, unsigned channels, std::uint8_t* out) {
-    const long double w00 = column.rest() * row.rest();
-    const long double w10 = row.rest() * column.frac;
-    const long double w01 = column.rest() * row.frac;
-    const long double w11 = static_cast<long double>(column.frac) * row.frac;
+    const Weights w = weightsOf(column, row);
     for (; channels != 0; channels &= channels - 1) {
         const int i = __builtin_ctz(channels);
-        const long double value = w00 * p00[i] + w10 * p10[i] + w01 * p01[i] + w11 * p11[i];
+        const long double value = w.w00 * p00[i] + w.w10 * p10[i] + w.w01 * p01[i] + w.w11 * p11[i];
         out[i] = std::uint8_t(static_cast<std::int64_t>(value));
     }
 }
@@ -126,10 +130,9 @@ constexpr auto kByteValues = [] {
 // keeps their loop free of branches within a pixel.
 std::uint8_t blendChannelExact(const Tap& column, const Tap& row, const std::uint8_t* upper,
                                const std::uint8_t* lower) {
-    const long double value = column.rest() * row.rest() * kByteValues[upper[0]] +
-                              row.rest() * column.frac * kByteValues[upper[3]] +
-                              column.rest() * row.frac * kByteValues[lower[0]] +
-                              static_cast<long double>(column.frac) * row.frac * kByteValues[lower[3]];
+    const Weights w = weightsOf(column, row);
+    const long double value = w.w00 * kByteValues[upper[0]] + w.w10 * kByteValues[upper[3]] +
+                              w.w01 * kByteValues[lower[0]] + w.w11 * kByteValues[lower[3]];
     return std::uint8_t(static_cast<std::int64_t>(value));
 }
 
