@@ -318,6 +318,13 @@ MIEN_AVX512 std::size_t sumStripsAvx512(const std::vector<Stretch>& stretches, s
     return i;
 }
 
+// Eight 16-bit sums weighted into the 32-bit sums at `total`: added to them, or setting them.
+MIEN_AVX2 inline void addWeightedEight(__m128i words, __m256i factor, std::uint32_t* total, bool set) {
+    auto* eight = reinterpret_cast<__m256i*>(total);
+    const __m256i weighted = _mm256_mullo_epi32(_mm256_cvtepu16_epi32(words), factor);
+    _mm256_storeu_si256(eight, set ? weighted : _mm256_add_epi32(_mm256_loadu_si256(eight), weighted));
+}
+
 // Row by row over the whole width, 32 bytes at a time: each stretch's rows added two at a time
 // into 16-bit sums kept in `plain` (a word for each byte), then weighted once into `sums`. Two
 // rows' bytes interleaved make pairs that one multiply-add with ones adds; that keeps the bytes
@@ -348,11 +355,7 @@ MIEN_AVX2 std::size_t sumRowsAvx2(const std::vector<Stretch>& stretches, std::si
             const __m256i low = _mm256_loadu_si256(words + 2 * c), high = _mm256_loadu_si256(words + 2 * c + 1);
             const __m128i eights[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
                                        _mm256_extracti128_si256(low, 1), _mm256_extracti128_si256(high, 1)};
-            for (int part = 0; part < 4; ++part) {
-                auto* total = reinterpret_cast<__m256i*>(sums + 32 * c + 8 * part);
-                const __m256i weighted = _mm256_mullo_epi32(_mm256_cvtepu16_epi32(eights[part]), factor);
-                _mm256_storeu_si256(total, set ? weighted : _mm256_add_epi32(_mm256_loadu_si256(total), weighted));
-            }
+            for (int part = 0; part < 4; ++part) addWeightedEight(eights[part], factor, sums + 32 * c + 8 * part, set);
         }
     };
     if (stretches.empty()) std::fill_n(sums, chunks * 32, 0);
@@ -380,12 +383,8 @@ MIEN_AVX2 std::size_t sumSixteenByteStripsAvx2(const std::vector<Stretch>& stret
                 plain = _mm256_add_epi16(
                     plain, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
             const __m256i factor = _mm256_set1_epi32(int(stretch.weight));
-            for (int half = 0; half < 2; ++half) {
-                auto* total = reinterpret_cast<__m256i*>(sums + i + 8 * half);
-                const __m128i words = half ? _mm256_extracti128_si256(plain, 1) : _mm256_castsi256_si128(plain);
-                const __m256i weighted = _mm256_mullo_epi32(_mm256_cvtepu16_epi32(words), factor);
-                _mm256_storeu_si256(total, _mm256_add_epi32(_mm256_loadu_si256(total), weighted));
-            }
+            addWeightedEight(_mm256_castsi256_si128(plain), factor, sums + i, false);
+            addWeightedEight(_mm256_extracti128_si256(plain, 1), factor, sums + i + 8, false);
         }
     }
     return i;
