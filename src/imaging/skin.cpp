@@ -34,12 +34,26 @@ bool hsvSkinExact(int red, int green, int blue) {
 
 enum Verdict : std::uint8_t { Reject, Accept, Undecided };
 
+// The hue bound in squares. With n = 2R - G - B and root^2 = (R - G)^2 + (R - B)(G - B), the
+// hue lies within 1.388 where B <= G, n > 0 and n^2 >= 4 cos^2(1.388) root^2. Singles compare
+// n^2 against root^2 times a factor widened by 2^-14 each way: above the higher factor the hue
+// is surely within the bound, below the lower one surely beyond it, and between them too close
+// to tell by this test. The widening is far more than the rounding of the singles' products.
+struct HueFactors {
+    float within, beyond;
+};
+const HueFactors kHueFactors = [] {
+    const double cosBoundSquared = double(float(std::cos(1.388) * std::cos(1.388)));
+    const double widening = 1.0 / 16384;
+    return HueFactors{float(4 * (cosBoundSquared + widening) / (1 - widening)),
+                      float(4 * (cosBoundSquared - widening) / (1 + widening))};
+}();
+
 // Integer form of the HSV rule, equal to hsvSkinExact for every colour: V >= 0.35 is max >= 90;
 // the saturation bounds are 23 max <= 100 (max - min) <= 63 max; hue needs B <= G and
 // cos(theta) >= cos(1.388), compared in squares. Colours whose hue lies too close to the bound
 // for that comparison are left undecided.
 Verdict hsvVerdict(int red, int green, int blue) {
-    static const float cosBoundSquared = float(std::cos(1.388) * std::cos(1.388));
     const int maximum = std::max({red, green, blue});
     const int spread = maximum - std::min({red, green, blue});
     const int twiceCosineNumerator = 2 * red - green - blue;
@@ -47,11 +61,9 @@ Verdict hsvVerdict(int red, int green, int blue) {
                        100 * spread <= 63 * maximum && twiceCosineNumerator > 0;
     if (!plain) return Reject;
     const float numeratorSquared = float(twiceCosineNumerator * twiceCosineNumerator);
-    const float fourRootSquared = float(4 * ((red - green) * (red - green) + (red - blue) * (green - blue)));
-    const float excess = numeratorSquared - cosBoundSquared * fourRootSquared;
-    const float margin = (numeratorSquared + fourRootSquared) * (1.0f / 16384);
-    if (excess > margin) return Accept;
-    if (excess < -margin) return Reject;
+    const float rootSquared = float((red - green) * (red - green) + (red - blue) * (green - blue));
+    if (numeratorSquared > rootSquared * kHueFactors.within) return Accept;
+    if (numeratorSquared < rootSquared * kHueFactors.beyond) return Reject;
     return Undecided;
 }
 
@@ -108,23 +120,17 @@ BlockVerdict ycbcrBlock(const block::Channels& pixels) {
 }
 
 // Hue against the bound for 4 pixels: numerator and root from multiply-adds, compared in floats.
+// `notBeyond` includes the accepted pixels.
 void hueQuarter(__m128i numerator, __m128i redMinusGreen, __m128i greenMinusBlue, __m128i& accepted,
-                __m128i& undecided) {
-    static const __m128 cosBoundSquared = _mm_set1_ps(float(std::cos(1.388) * std::cos(1.388)));
+                __m128i& notBeyond) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i paired = _mm_unpacklo_epi16(numerator, zero);
     const __m128 numeratorSquared = _mm_cvtepi32_ps(_mm_madd_epi16(paired, paired));
     const __m128i redMinusBlue = _mm_add_epi16(redMinusGreen, greenMinusBlue);
-    const __m128i rootSquared = _mm_madd_epi16(_mm_unpacklo_epi16(redMinusGreen, redMinusBlue),
-                                               _mm_unpacklo_epi16(redMinusGreen, greenMinusBlue));
-    const __m128 fourRootSquared = _mm_cvtepi32_ps(_mm_slli_epi32(rootSquared, 2));
-    const __m128 excess = _mm_sub_ps(numeratorSquared, _mm_mul_ps(cosBoundSquared, fourRootSquared));
-    const __m128 margin = _mm_mul_ps(_mm_add_ps(numeratorSquared, fourRootSquared), _mm_set1_ps(1.0f / 16384));
-    const __m128 above = _mm_cmpgt_ps(excess, margin);
-    // Undecided within the margin either way: |excess| <= margin, the sign bit cleared.
-    const __m128 size = _mm_and_ps(excess, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-    accepted = _mm_castps_si128(above);
-    undecided = _mm_castps_si128(_mm_cmple_ps(size, margin));
+    const __m128 rootSquared = _mm_cvtepi32_ps(_mm_madd_epi16(_mm_unpacklo_epi16(redMinusGreen, redMinusBlue),
+                                                              _mm_unpacklo_epi16(redMinusGreen, greenMinusBlue)));
+    accepted = _mm_castps_si128(_mm_cmpgt_ps(numeratorSquared, _mm_mul_ps(rootSquared, _mm_set1_ps(kHueFactors.within))));
+    notBeyond = _mm_castps_si128(_mm_cmpge_ps(numeratorSquared, _mm_mul_ps(rootSquared, _mm_set1_ps(kHueFactors.beyond))));
 }
 
 BlockVerdict hsvBlock(const block::Channels& pixels) {
@@ -135,7 +141,7 @@ BlockVerdict hsvBlock(const block::Channels& pixels) {
     const __m128i bright = _mm_cmpeq_epi8(_mm_max_epu8(maximum, _mm_set1_epi8(90)), maximum);
     const __m128i blueNotAboveGreen = _mm_cmpeq_epi8(_mm_min_epu8(pixels.blue, pixels.green), pixels.blue);
     const __m128i plainBytes = _mm_andnot_si128(_mm_cmpeq_epi8(spread, zero), _mm_and_si128(bright, blueNotAboveGreen));
-    __m128i accepted[4], undecided[4], plainWords[2];
+    __m128i accepted[4], notBeyond[4], plainWords[2];
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m128i bytes) { return half ? _mm_unpackhi_epi8(bytes, zero) : _mm_unpacklo_epi8(bytes, zero); };
         const __m128i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
@@ -148,13 +154,14 @@ BlockVerdict hsvBlock(const block::Channels& pixels) {
         const __m128i numerator = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(red, red), green), blue);
         plainWords[half] = _mm_andnot_si128(outsideSaturation, _mm_cmpgt_epi16(numerator, zero));
         const __m128i redMinusGreen = _mm_sub_epi16(red, green), greenMinusBlue = _mm_sub_epi16(green, blue);
-        hueQuarter(numerator, redMinusGreen, greenMinusBlue, accepted[2 * half], undecided[2 * half]);
+        hueQuarter(numerator, redMinusGreen, greenMinusBlue, accepted[2 * half], notBeyond[2 * half]);
         hueQuarter(_mm_unpackhi_epi64(numerator, numerator), _mm_unpackhi_epi64(redMinusGreen, redMinusGreen),
-                   _mm_unpackhi_epi64(greenMinusBlue, greenMinusBlue), accepted[2 * half + 1], undecided[2 * half + 1]);
+                   _mm_unpackhi_epi64(greenMinusBlue, greenMinusBlue), accepted[2 * half + 1], notBeyond[2 * half + 1]);
     }
     const __m128i plain = _mm_and_si128(plainBytes, _mm_packs_epi16(plainWords[0], plainWords[1]));
-    return {_mm_and_si128(plain, packMasks(accepted[0], accepted[1], accepted[2], accepted[3])),
-            _mm_and_si128(plain, packMasks(undecided[0], undecided[1], undecided[2], undecided[3]))};
+    const __m128i acceptedBytes = _mm_and_si128(plain, packMasks(accepted[0], accepted[1], accepted[2], accepted[3]));
+    const __m128i notBeyondBytes = packMasks(notBeyond[0], notBeyond[1], notBeyond[2], notBeyond[3]);
+    return {acceptedBytes, _mm_andnot_si128(acceptedBytes, _mm_and_si128(plain, notBeyondBytes))};
 }
 
 // Sets the accept byte of each undecided pixel (the bits of `open`) by the exact rule.
@@ -226,28 +233,26 @@ MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict ycbcrPair(const bloc
     return {_mm256_packs_epi16(masks[0], masks[1]), zero};
 }
 
+// `notBeyond` includes the accepted pixels.
 struct HuePair {
-    __m256i accepted, undecided;
+    __m256i accepted, notBeyond;
 };
 
 MIEN_AVX2 inline __attribute__((always_inline)) HuePair huePair(__m256i numerator, __m256i redMinusGreen,
-                                                                __m256i greenMinusBlue, bool high) {
-    const __m256 cosBoundSquared = _mm256_set1_ps(float(std::cos(1.388) * std::cos(1.388)));
+                                                                __m256i redMinusBlue, __m256i greenMinusBlue,
+                                                                bool high) {
     const __m256i zero = _mm256_setzero_si256();
     const auto interleave = [high](__m256i a, __m256i b) MIEN_AVX2 {
         return high ? _mm256_unpackhi_epi16(a, b) : _mm256_unpacklo_epi16(a, b);
     };
     const __m256i paired = interleave(numerator, zero);
     const __m256 numeratorSquared = _mm256_cvtepi32_ps(_mm256_madd_epi16(paired, paired));
-    const __m256i redMinusBlue = _mm256_add_epi16(redMinusGreen, greenMinusBlue);
-    const __m256i rootSquared =
-        _mm256_madd_epi16(interleave(redMinusGreen, redMinusBlue), interleave(redMinusGreen, greenMinusBlue));
-    const __m256 fourRootSquared = _mm256_cvtepi32_ps(_mm256_slli_epi32(rootSquared, 2));
-    const __m256 excess = _mm256_sub_ps(numeratorSquared, _mm256_mul_ps(cosBoundSquared, fourRootSquared));
-    const __m256 margin = _mm256_mul_ps(_mm256_add_ps(numeratorSquared, fourRootSquared), _mm256_set1_ps(1.0f / 16384));
-    const __m256 above = _mm256_cmp_ps(excess, margin, _CMP_GT_OQ);
-    const __m256 size = _mm256_and_ps(excess, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
-    return {_mm256_castps_si256(above), _mm256_castps_si256(_mm256_cmp_ps(size, margin, _CMP_LE_OQ))};
+    const __m256 rootSquared = _mm256_cvtepi32_ps(
+        _mm256_madd_epi16(interleave(redMinusGreen, redMinusBlue), interleave(redMinusGreen, greenMinusBlue)));
+    const __m256 within = _mm256_mul_ps(rootSquared, _mm256_set1_ps(kHueFactors.within));
+    const __m256 beyond = _mm256_mul_ps(rootSquared, _mm256_set1_ps(kHueFactors.beyond));
+    return {_mm256_castps_si256(_mm256_cmp_ps(numeratorSquared, within, _CMP_GT_OQ)),
+            _mm256_castps_si256(_mm256_cmp_ps(numeratorSquared, beyond, _CMP_GE_OQ))};
 }
 
 MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict hsvPair(const block::PairChannels& pixels) {
@@ -260,7 +265,7 @@ MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict hsvPair(const block:
     const __m256i plainBytes =
         _mm256_andnot_si256(_mm256_cmpeq_epi8(spread, zero), _mm256_and_si256(bright, blueNotAboveGreen));
     if (_mm256_testz_si256(plainBytes, plainBytes)) return {zero, zero};
-    __m256i accepted[4], undecided[4], plainWords[2];
+    __m256i accepted[4], notBeyond[4], plainWords[2];
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m256i bytes) MIEN_AVX2 {
             return half ? _mm256_unpackhi_epi8(bytes, zero) : _mm256_unpacklo_epi8(bytes, zero);
@@ -275,15 +280,18 @@ MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict hsvPair(const block:
         const __m256i numerator = _mm256_sub_epi16(_mm256_sub_epi16(_mm256_add_epi16(red, red), green), blue);
         plainWords[half] = _mm256_andnot_si256(outsideSaturation, _mm256_cmpgt_epi16(numerator, zero));
         const __m256i redMinusGreen = _mm256_sub_epi16(red, green), greenMinusBlue = _mm256_sub_epi16(green, blue);
+        const __m256i redMinusBlue = _mm256_add_epi16(redMinusGreen, greenMinusBlue);
         for (int quarter = 0; quarter < 2; ++quarter) {
-            const HuePair hue = huePair(numerator, redMinusGreen, greenMinusBlue, quarter == 1);
+            const HuePair hue = huePair(numerator, redMinusGreen, redMinusBlue, greenMinusBlue, quarter == 1);
             accepted[2 * half + quarter] = hue.accepted;
-            undecided[2 * half + quarter] = hue.undecided;
+            notBeyond[2 * half + quarter] = hue.notBeyond;
         }
     }
     const __m256i plain = _mm256_and_si256(plainBytes, _mm256_packs_epi16(plainWords[0], plainWords[1]));
-    return {_mm256_and_si256(plain, packPairMasks(accepted[0], accepted[1], accepted[2], accepted[3])),
-            _mm256_and_si256(plain, packPairMasks(undecided[0], undecided[1], undecided[2], undecided[3]))};
+    const __m256i acceptedBytes =
+        _mm256_and_si256(plain, packPairMasks(accepted[0], accepted[1], accepted[2], accepted[3]));
+    const __m256i notBeyondBytes = packPairMasks(notBeyond[0], notBeyond[1], notBeyond[2], notBeyond[3]);
+    return {acceptedBytes, _mm256_andnot_si256(acceptedBytes, _mm256_and_si256(plain, notBeyondBytes))};
 }
 
 // The accepted pixels of 32, one byte each, once the exact rule has settled the undecided ones
@@ -394,7 +402,6 @@ struct HueVerdict {
 };
 
 MIEN_AVX512 HueVerdict hueWide(__m512i numerator, __m512i redMinusGreen, __m512i greenMinusBlue, bool high) {
-    const __m512 cosBoundSquared = _mm512_set1_ps(float(std::cos(1.388) * std::cos(1.388)));
     const __m512i zero = _mm512_setzero_si512();
     const auto interleave = [high](__m512i a, __m512i b) MIEN_AVX512 {
         return high ? _mm512_unpackhi_epi16(a, b) : _mm512_unpacklo_epi16(a, b);
@@ -402,13 +409,13 @@ MIEN_AVX512 HueVerdict hueWide(__m512i numerator, __m512i redMinusGreen, __m512i
     const __m512i paired = interleave(numerator, zero);
     const __m512 numeratorSquared = _mm512_cvtepi32_ps(_mm512_madd_epi16(paired, paired));
     const __m512i redMinusBlue = _mm512_add_epi16(redMinusGreen, greenMinusBlue);
-    const __m512i rootSquared = _mm512_madd_epi16(interleave(redMinusGreen, redMinusBlue), interleave(redMinusGreen, greenMinusBlue));
-    const __m512 fourRootSquared = _mm512_cvtepi32_ps(_mm512_slli_epi32(rootSquared, 2));
-    const __m512 excess = _mm512_sub_ps(numeratorSquared, _mm512_mul_ps(cosBoundSquared, fourRootSquared));
-    const __m512 margin = _mm512_mul_ps(_mm512_add_ps(numeratorSquared, fourRootSquared), _mm512_set1_ps(1.0f / 16384));
-    const __mmask16 above = _mm512_cmp_ps_mask(excess, margin, _CMP_GT_OQ);
-    const __mmask16 below = _mm512_cmp_ps_mask(excess, _mm512_sub_ps(_mm512_setzero_ps(), margin), _CMP_LT_OQ);
-    return {above, __mmask16(~(above | below))};
+    const __m512 rootSquared = _mm512_cvtepi32_ps(
+        _mm512_madd_epi16(interleave(redMinusGreen, redMinusBlue), interleave(redMinusGreen, greenMinusBlue)));
+    const __mmask16 within =
+        _mm512_cmp_ps_mask(numeratorSquared, _mm512_mul_ps(rootSquared, _mm512_set1_ps(kHueFactors.within)), _CMP_GT_OQ);
+    const __mmask16 notBeyond =
+        _mm512_cmp_ps_mask(numeratorSquared, _mm512_mul_ps(rootSquared, _mm512_set1_ps(kHueFactors.beyond)), _CMP_GE_OQ);
+    return {within, __mmask16(notBeyond & ~within)};
 }
 
 MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const block::WideChannels& pixels) {

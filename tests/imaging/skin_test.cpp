@@ -71,7 +71,7 @@ TEST(YCbCrSkin, AcceptsAndRejectsAtItsBounds) {
 
 // All 2^24 colours as a 4096 x 4096 picture; the segmentation and the single-colour rules must
 // both give the defined verdict for every one.
-TEST(SkinRules, EqualTheDefinedRulesForEveryColour) {
+TEST_P(SegmentSkinAtEveryLevel, EqualsTheDefinedRulesForEveryColour) {
     Bitmap everyColour(4096, 4096);
     for (int y = 0; y < 4096; ++y)
         for (int x = 0; x < 4096; ++x) everyColour.setPixel(x, y, TColor(y * 4096 + x));
