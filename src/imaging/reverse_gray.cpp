@@ -233,11 +233,12 @@ MIEN_AVX2 int grayRowAvx2(const std::uint8_t* bgr, int width, std::uint8_t* leve
     return x;
 }
 
-MIEN_AVX2 int grayscaleRowAvx2(std::uint8_t* bgr, int width) {
+MIEN_AVX2 int grayscaleRowAvx2(const std::uint8_t* from, std::uint8_t* to, int width) {
     int x = 0;
-    for (; x + block::kPairPixels <= width; x += block::kPairPixels, bgr += 3 * block::kPairPixels) {
-        const __m256i both = luminance32(bgr);
-        for (int part = 0; part < 3; ++part) block::storePairPart(bgr, part, block::spreadPair(both, part));
+    for (; x + block::kPairPixels <= width;
+         x += block::kPairPixels, from += 3 * block::kPairPixels, to += 3 * block::kPairPixels) {
+        const __m256i both = luminance32(from);
+        for (int part = 0; part < 3; ++part) block::storePairPart(to, part, block::spreadPair(both, part));
     }
     return x;
 }
@@ -320,11 +321,11 @@ MIEN_AVX512 int grayRowAvx512(const std::uint8_t* bgr, int width, std::uint8_t* 
     return x;
 }
 
-MIEN_AVX512 int grayscaleRowAvx512(std::uint8_t* bgr, int width) {
+MIEN_AVX512 int grayscaleRowAvx512(const std::uint8_t* from, std::uint8_t* to, int width) {
     int x = 0;
-    for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels) {
-        const __m128i levels = luminance16Avx512(bgr);
-        for (int part = 0; part < 3; ++part) block::storePart(bgr, part, block::spread(levels, part));
+    for (; x + block::kPixels <= width; x += block::kPixels, from += 3 * block::kPixels, to += 3 * block::kPixels) {
+        const __m128i levels = luminance16Avx512(from);
+        for (int part = 0; part < 3; ++part) block::storePart(to, part, block::spread(levels, part));
     }
     return x;
 }
@@ -351,14 +352,28 @@ int thresholdRowWide(const std::uint8_t* bgr, int width, int threshold, std::uin
     return 0;
 }
 
-int grayscaleRowWide(std::uint8_t* bgr, int width) {
+int grayscaleRowWide(const std::uint8_t* from, std::uint8_t* to, int width) {
     switch (simdLevel()) {
     case SimdLevel::Avx512Icl:
-    case SimdLevel::Avx512: return grayscaleRowAvx512(bgr, width);
-    case SimdLevel::Avx2: return grayscaleRowAvx2(bgr, width);
+    case SimdLevel::Avx512: return grayscaleRowAvx512(from, to, width);
+    case SimdLevel::Avx2: return grayscaleRowAvx2(from, to, width);
     case SimdLevel::Baseline: break;
     }
     return 0;
+}
+
+// The grey pixels of a row of `from` into the same row of `to`, which may be the same row: each
+// block of pixels is read whole before its grey bytes are stored.
+void grayscaleRow(const std::uint8_t* from, std::uint8_t* to, int width) {
+    const int wide = grayscaleRowWide(from, to, width);
+    int x = wide;
+    from += 3 * x;
+    to += 3 * x;
+    for (; x + block::kPixels <= width; x += block::kPixels, from += 3 * block::kPixels, to += 3 * block::kPixels) {
+        const __m128i levels = luminance16(from);
+        for (int part = 0; part < 3; ++part) block::storePart(to, part, block::spread(levels, part));
+    }
+    for (; x < width; ++x, from += 3, to += 3) to[0] = to[1] = to[2] = luminance(from[2], from[1], from[0]);
 }
 
 }  // namespace
@@ -399,16 +414,15 @@ void colorReverse(Bitmap& bitmap) {
 }
 
 void grayscale(Bitmap& bitmap) {
-    const int width = bitmap.width();
-    for (int y = 0; y < bitmap.height(); ++y) {
-        int x = grayscaleRowWide(bitmap.row(y), width);
-        std::uint8_t* pixel = bitmap.row(y) + 3 * x;
-        for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
-            const __m128i levels = luminance16(pixel);
-            for (int part = 0; part < 3; ++part) block::storePart(pixel, part, block::spread(levels, part));
-        }
-        for (; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = luminance(pixel[2], pixel[1], pixel[0]);
-    }
+    for (int y = 0; y < bitmap.height(); ++y) grayscaleRow(bitmap.row(y), bitmap.row(y), bitmap.width());
+}
+
+Bitmap grayscaled(const Bitmap& picture) {
+    Bitmap grey = Bitmap::forOverwrite(picture.width(), picture.height());
+    grey.transparent = picture.transparent;
+    grey.monochrome = picture.monochrome;
+    for (int y = 0; y < grey.height(); ++y) grayscaleRow(picture.row(y), grey.row(y), grey.width());
+    return grey;
 }
 
 }  // namespace mien

@@ -18,4 +18,8 @@ void thresholdRow(const std::uint8_t* bgr, int width, int threshold, std::uint8_
 void colorReverse(Bitmap& bitmap);
 void grayscale(Bitmap& bitmap);
 
+// A grey copy of the picture (its transparency and monochrome flag as well), as grayscale()
+// would leave a copy of it, made in one pass.
+Bitmap grayscaled(const Bitmap& picture);
+
 }  // namespace mien

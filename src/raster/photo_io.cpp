@@ -175,7 +175,7 @@ Bitmap decodePhoto(const std::uint8_t* data, std::size_t size) {
 }
 
 Bitmap loadPhoto(const std::string& fileName) {
-    const std::vector<std::uint8_t> bytes = readFileBytes(fileName, kMaxPhotoFileBytes);
+    const FileContent bytes = readFileContent(fileName, kMaxPhotoFileBytes);
     try {
         return decodePhoto(bytes.data(), bytes.size());
     } catch (const Failure& failure) {

@@ -67,9 +67,8 @@ private:
     int fd_;
 };
 
-}  // namespace
-
-std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t maxBytes) {
+template <class Bytes>
+Bytes readWholeFile(const std::string& fileName, std::size_t maxBytes) {
     const auto cannotOpen = [&]() { return Failure(msg::cannotOpen(fileName), fileName); };
     // Non-blocking, so that a FIFO or device under a picture's name cannot hang the open.
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -77,7 +76,7 @@ std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t
     struct stat info;
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw cannotOpen();
     if (std::uint64_t(info.st_size) > maxBytes) throw cannotOpen();
-    std::vector<std::uint8_t> bytes(std::size_t(info.st_size));
+    Bytes bytes(std::size_t(info.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
@@ -90,10 +89,20 @@ std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t
     return bytes;
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t maxBytes) {
+    return readWholeFile<std::vector<std::uint8_t>>(fileName, maxBytes);
+}
+
+FileContent readFileContent(const std::string& fileName, std::size_t maxBytes) {
+    return readWholeFile<FileContent>(fileName, maxBytes);
+}
+
 namespace {
 
 void decodeInto(Picture& picture, FileKind kind, const std::string& fileName) {
-    const std::vector<std::uint8_t> bytes = readFileBytes(fileName, kMaxPictureFileBytes);
+    const FileContent bytes = readFileContent(fileName, kMaxPictureFileBytes);
     switch (kind) {
         case FileKind::Wmf:
         case FileKind::Emf: picture.set(decodeMetafile(bytes.data(), bytes.size())); break;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "raster/picture.h"
+#include "raster/pixel_allocator.h"
 #include "raster/safe_writer.h"
 
 namespace mien {
@@ -25,6 +26,9 @@ std::vector<std::uint8_t> pictureFileBytes(const Picture& picture);
 // Reads a whole file, refusing directories, FIFOs and other non-regular files and anything over
 // maxBytes; "Cannot open file %s" when it cannot be read.
 std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t maxBytes);
+// The same into storage that is not cleared before the file fills it, for a file decoded at once.
+using FileContent = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+FileContent readFileContent(const std::string& fileName, std::size_t maxBytes);
 
 // BMP decoding of every depth and compression that real files use, converted to 24 bits;
 // "Bitmap image is not valid" for anything malformed, before any large allocation.

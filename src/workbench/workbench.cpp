@@ -124,9 +124,7 @@ void Workbench::colorReverse() {
 }
 
 void Workbench::grayscale() {
-    Bitmap workingCopy = bitmapView(state_.source.picture).copy();
-    mien::grayscale(workingCopy);
-    state_.selection.set(std::move(workingCopy));
+    state_.selection.set(grayscaled(bitmapView(state_.source.picture)));
 }
 
 void Workbench::lowPass() {

@@ -157,6 +157,7 @@ TEST_P(GrayscaleAtEveryLevel, EveryPixelTakesItsOwnLevelWhateverTheWidth) {
         std::vector<std::uint8_t> levels(width);
         grayRow(original.row(1), width, levels.data());
         grayscale(picture);
+        EXPECT_TRUE(test_support::samePixelsAs(grayscaled(original), picture)) << width;
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < width; ++x) {
                 const TColor colour = original.pixel(x, y);
@@ -167,6 +168,17 @@ TEST_P(GrayscaleAtEveryLevel, EveryPixelTakesItsOwnLevelWhateverTheWidth) {
                 }
             }
     }
+}
+
+TEST(Grayscale, GreyCopyKeepsTheFlagsAndLeavesTheSource) {
+    Bitmap picture = pictureOf({{200, 150, 100}, {0, 0, 255}});
+    picture.transparent = picture.monochrome = true;
+    const Bitmap grey = grayscaled(picture);
+    EXPECT_TRUE(grey.transparent);
+    EXPECT_TRUE(grey.monochrome);
+    EXPECT_EQ(grey.pixel(0, 0), rgb(159, 159, 159));
+    EXPECT_EQ(picture.pixel(0, 0), rgb(200, 150, 100));
+    EXPECT_TRUE(grayscaled(Bitmap()).empty());
 }
 
 TEST(Grayscale, KeepsTheSizeAndVisitsEveryRow) {
