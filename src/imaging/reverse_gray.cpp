@@ -365,8 +365,7 @@ int grayscaleRowWide(const std::uint8_t* from, std::uint8_t* to, int width) {
 // The grey pixels of a row of `from` into the same row of `to`, which may be the same row: each
 // block of pixels is read whole before its grey bytes are stored.
 void grayscaleRow(const std::uint8_t* from, std::uint8_t* to, int width) {
-    const int wide = grayscaleRowWide(from, to, width);
-    int x = wide;
+    int x = grayscaleRowWide(from, to, width);
     from += 3 * x;
     to += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, from += 3 * block::kPixels, to += 3 * block::kPixels) {
