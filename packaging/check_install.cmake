@@ -1,5 +1,6 @@
 # Installs the build tree BUILD_DIR into a fresh PREFIX, checks that every installed piece is
-# where the desktop and the shell look for it, and runs the installed mien-cli.
+# where the desktop and the shell look for it, and runs the installed mien-cli, detection (whose
+# classifier the program loads from beside itself) included.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -7,7 +8,8 @@ if(result)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-set(expected bin/mien-cli share/man/man1/mien-cli.1 share/bash-completion/completions/mien-cli)
+set(expected bin/mien-cli share/man/man1/mien-cli.1 share/bash-completion/completions/mien-cli
+    ${MODULE_DIR}/libmien_cascades.so)
 if(WITH_UI)
   list(APPEND expected bin/mien
        share/mien/translations/mien_en.qm share/mien/translations/mien_zh_TW.qm
@@ -28,4 +30,10 @@ endif()
 file(READ ${PREFIX}/share/bash-completion/completions/mien-cli completion)
 if(NOT completion MATCHES "complete .*-F _mien_cli mien-cli")
   message(FATAL_ERROR "the completion script does not register mien-cli")
+endif()
+
+execute_process(COMMAND ${PREFIX}/bin/mien-cli detect --json ${SOURCE_DIR}/tests/data/photos/man-goatee.jpg
+                RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_VARIABLE failure)
+if(result OR NOT found MATCHES "\"faces\": *\\[{")
+  message(FATAL_ERROR "installed mien-cli detect: exit ${result}, output '${found}', errors '${failure}'")
 endif()

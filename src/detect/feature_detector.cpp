@@ -1,11 +1,11 @@
 #include "detect/feature_detector.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <fstream>
 
-#include <opencv2/core.hpp>
-#include <opencv2/objdetect.hpp>
-
+#include "detect/cascade_module.h"
 #include "imaging/reverse_gray.h"
 #include "raster/failure.h"
 
@@ -34,14 +34,43 @@ constexpr double kEyeBandTop = 0.15;
 constexpr double kEyeBandBottom = 0.60;
 constexpr double kMouthBandTop = 0.60;
 
-cv::Mat grayOf(const Bitmap& photo) {
-    cv::Mat gray(photo.height(), photo.width(), CV_8UC1);
-    for (int y = 0; y < photo.height(); ++y) grayRow(photo.row(y), photo.width(), gray.ptr<std::uint8_t>(y));
-    return gray;
+// The classifier module, loaded by the first detector made and kept for the rest of the process.
+const cascades::Functions* loadModule() {
+    const auto cannotLoad = [](const std::string& why) {
+        return Failure("Cannot load the face detector (" + why + ")");
+    };
+    void* module = ::dlopen(cascades::kModuleName, RTLD_NOW | RTLD_LOCAL);
+    if (!module) throw cannotLoad(::dlerror());
+    const auto entry = reinterpret_cast<cascades::Entry>(::dlsym(module, cascades::kEntryName));
+    const cascades::Functions* functions = entry ? entry() : nullptr;
+    if (!functions || functions->version != cascades::kInterfaceVersion) {
+        ::dlclose(module);
+        throw cannotLoad(std::string(cascades::kModuleName) + " is of another version");
+    }
+    return functions;
 }
 
-TRect toRect(const cv::Rect& box, const cv::Point& offset) {
-    return {box.x + offset.x, box.y + offset.y, box.x + offset.x + box.width, box.y + offset.y + box.height};
+// A failed load is tried again by the next detector.
+const cascades::Functions& classifierModule() {
+    static const cascades::Functions* const functions = loadModule();
+    return *functions;
+}
+
+struct GreyPicture {
+    std::vector<std::uint8_t> levels;
+    cascades::GreyView view;
+};
+
+GreyPicture greyOf(const Bitmap& photo) {
+    GreyPicture grey{std::vector<std::uint8_t>(std::size_t(photo.width()) * photo.height()), {}};
+    for (int y = 0; y < photo.height(); ++y)
+        grayRow(photo.row(y), photo.width(), grey.levels.data() + std::size_t(y) * photo.width());
+    grey.view = {grey.levels.data(), photo.width(), photo.height(), std::size_t(photo.width())};
+    return grey;
+}
+
+TRect toRect(const cascades::Box& box, const cascades::Box& area) {
+    return {box.x + area.x, box.y + area.y, box.x + area.x + box.width, box.y + area.y + box.height};
 }
 
 int area(const TRect& box) { return box.width() * box.height(); }
@@ -52,47 +81,49 @@ bool largerFirst(const TRect& a, const TRect& b) { return area(a) > area(b); }
 
 std::filesystem::path defaultCascadeFolder() { return MIEN_CASCADE_DIR; }
 
-struct FeatureDetector::Cascades {
-    struct Loaded {
-        // Detection does not change the classifier, but OpenCV declares it non-const.
-        mutable cv::CascadeClassifier classifier;
-        CascadeSettings settings;
-    };
-    Loaded face, eye, glassesEye, mouth;
-
-    static Loaded load(const std::filesystem::path& folder, const CascadeSettings& settings) {
-        Loaded loaded{cv::CascadeClassifier(), settings};
+// One loaded cascade with the settings it runs with; released with it.
+class FeatureDetector::Cascade {
+public:
+    Cascade(const std::filesystem::path& folder, const CascadeSettings& settings)
+        : module_(classifierModule()), settings_(settings) {
         const std::string file = (folder / settings.file).string();
         // Checked first: OpenCV would also log the missing file on standard error.
-        if (!std::ifstream(file) || !loaded.classifier.load(file)) throw Failure(msg::cannotOpen(file));
-        return loaded;
+        if (std::ifstream(file)) handle_ = module_.load(file.c_str());
+        if (!handle_) throw Failure(msg::cannotOpen(file));
     }
+    Cascade(const Cascade&) = delete;
+    Cascade& operator=(const Cascade&) = delete;
+    ~Cascade() { module_.release(handle_); }
 
-    // The hits of one cascade inside area of the grey photo, in photo pixels, largest first.
-    static std::vector<TRect> find(const Loaded& cascade, const cv::Mat& gray, const cv::Rect& area) {
-        const CascadeSettings& s = cascade.settings;
-        const int side = int(std::min(area.width, area.height) * s.smallest);
-        const cv::Size smallest(side, side);
-        std::vector<cv::Rect> hits;
-        cascade.classifier.detectMultiScale(gray(area), hits, s.scaleStep, s.neighbours, cv::CASCADE_SCALE_IMAGE, smallest);
+    // The hits inside area of the grey photo, in photo pixels, largest first.
+    std::vector<TRect> find(const cascades::GreyView& grey, const cascades::Box& area) const {
+        const int side = int(std::min(area.width, area.height) * settings_.smallest);
+        std::vector<cascades::Box> hits;
+        if (!module_.find(handle_, grey, area, {settings_.scaleStep, settings_.neighbours, side}, hits))
+            throw Failure("The face detector could not search the photo");
         std::vector<TRect> boxes;
-        for (const cv::Rect& hit : hits) boxes.push_back(toRect(hit, area.tl()));
+        for (const cascades::Box& hit : hits) boxes.push_back(toRect(hit, area));
         std::stable_sort(boxes.begin(), boxes.end(), largerFirst);
         return boxes;
     }
+
+private:
+    const cascades::Functions& module_;
+    CascadeSettings settings_;
+    void* handle_ = nullptr;
 };
 
 FeatureDetector::FeatureDetector(const std::filesystem::path& cascadeFolder)
-    : cascades_(std::make_unique<Cascades>(Cascades{Cascades::load(cascadeFolder, kFaceSettings),
-                                                    Cascades::load(cascadeFolder, kEyeSettings),
-                                                    Cascades::load(cascadeFolder, kGlassesEyeSettings),
-                                                    Cascades::load(cascadeFolder, kMouthSettings)})) {}
+    : face_(std::make_unique<Cascade>(cascadeFolder, kFaceSettings)),
+      eye_(std::make_unique<Cascade>(cascadeFolder, kEyeSettings)),
+      glassesEye_(std::make_unique<Cascade>(cascadeFolder, kGlassesEyeSettings)),
+      mouth_(std::make_unique<Cascade>(cascadeFolder, kMouthSettings)) {}
 
 FeatureDetector::~FeatureDetector() = default;
 
 namespace {
 
-cv::Rect band(const TRect& face, double top, double bottom) {
+cascades::Box band(const TRect& face, double top, double bottom) {
     const int first = face.top + int(face.height() * top);
     const int last = face.top + int(face.height() * bottom);
     return {face.left, first, face.width(), last - first};
@@ -124,17 +155,16 @@ std::optional<TRect> centredMouth(const std::vector<TRect>& hits, const TRect& f
 std::vector<DetectedFace> FeatureDetector::detect(const Bitmap& photo) const {
     std::vector<DetectedFace> faces;
     if (photo.empty()) return faces;
-    const cv::Mat gray = grayOf(photo);
-    const cv::Rect whole(0, 0, photo.width(), photo.height());
-    for (const TRect& face : Cascades::find(cascades_->face, gray, whole)) {
+    const GreyPicture grey = greyOf(photo);
+    for (const TRect& face : face_->find(grey.view, {0, 0, photo.width(), photo.height()})) {
         DetectedFace found{face, {}, std::nullopt};
-        const cv::Rect eyeBand = band(face, kEyeBandTop, kEyeBandBottom);
-        std::vector<TRect> eyeHits = Cascades::find(cascades_->eye, gray, eyeBand);
-        const std::vector<TRect> glassesHits = Cascades::find(cascades_->glassesEye, gray, eyeBand);
+        const cascades::Box eyeBand = band(face, kEyeBandTop, kEyeBandBottom);
+        std::vector<TRect> eyeHits = eye_->find(grey.view, eyeBand);
+        const std::vector<TRect> glassesHits = glassesEye_->find(grey.view, eyeBand);
         eyeHits.insert(eyeHits.end(), glassesHits.begin(), glassesHits.end());
         std::stable_sort(eyeHits.begin(), eyeHits.end(), largerFirst);
         found.eyes = eyePair(eyeHits, face);
-        found.mouth = centredMouth(Cascades::find(cascades_->mouth, gray, band(face, kMouthBandTop, 1.0)), face);
+        found.mouth = centredMouth(mouth_->find(grey.view, band(face, kMouthBandTop, 1.0)), face);
         faces.push_back(std::move(found));
     }
     return faces;

@@ -24,7 +24,8 @@ std::filesystem::path defaultCascadeFolder();
 // scales, and only at a size that a portrait's face has.
 class FeatureDetector {
 public:
-    // Loads the face, eye and smile cascades; throws Failure when one cannot be read.
+    // Loads the face, eye and smile cascades; throws Failure when one cannot be read or the
+    // classifier module cannot be loaded.
     explicit FeatureDetector(const std::filesystem::path& cascadeFolder = defaultCascadeFolder());
     ~FeatureDetector();
     FeatureDetector(const FeatureDetector&) = delete;
@@ -34,8 +35,8 @@ public:
     std::vector<DetectedFace> detect(const Bitmap& photo) const;
 
 private:
-    struct Cascades;
-    std::unique_ptr<Cascades> cascades_;
+    class Cascade;
+    std::unique_ptr<Cascade> face_, eye_, glassesEye_, mouth_;
 };
 
 }  // namespace mien

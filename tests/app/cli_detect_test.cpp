@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,15 +28,19 @@ struct CommandRun {
     std::string err;
 };
 
-// Runs mien-cli through the shell with its output streams in files of the scratch folder.
-CommandRun runCli(const ScratchDir& scratch, const std::string& arguments) {
+// Runs a command line through the shell with its output streams in files of the scratch folder.
+CommandRun runCommand(const ScratchDir& scratch, const std::string& commandLine) {
     const std::string out = scratch.file("out.txt"), err = scratch.file("err.txt");
-    const int status = std::system((std::string(MIEN_CLI_PATH) + " " + arguments + " >" + out + " 2>" + err).c_str());
+    const int status = std::system((commandLine + " >" + out + " 2>" + err).c_str());
     const auto text = [](const std::string& file) {
         const testing::Bytes bytes = readBytes(file);
         return std::string(bytes.begin(), bytes.end());
     };
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+}
+
+CommandRun runCli(const ScratchDir& scratch, const std::string& arguments) {
+    return runCommand(scratch, std::string(MIEN_CLI_PATH) + " " + arguments);
 }
 
 std::string sourceFile(const std::string& name) { return std::string(MIEN_SOURCE_ROOT) + "/" + name; }
@@ -107,6 +112,34 @@ TEST(CliDetect, CommandLinesThatDoNotFit) {
     for (const char* arguments : {"detect", "detect --json", "detect --json=yes a.bmp", "otsu", "otsu a.bmp b.bmp",
                                   "binarize a.bmp b.bmp --threshold otsus"})
         EXPECT_EQ(runCli(scratch, arguments).exitCode, 2) << arguments;
+}
+
+// The classifier and its libraries are loaded by the first detector only: a command that does
+// not detect starts without them. A program that cannot find the classifier says so for detect
+// and does everything else as before.
+TEST(CliDetect, TheClassifierIsLoadedOnlyToDetect) {
+    ScratchDir scratch;
+    const std::string photo = bmpOf(scratch, "man-goatee");
+    const std::string frameCommand = " frame " + photo + " " + scratch.file("frame.bmp");
+    // With LD_DEBUG=libs the system's loader names on standard error every library it looks for.
+    const CommandRun frame = runCommand(scratch, "LD_DEBUG=libs " + std::string(MIEN_CLI_PATH) + frameCommand);
+    EXPECT_EQ(frame.exitCode, 0);
+    EXPECT_NE(frame.err.find("libQt6Core"), std::string::npos) << "the loader's report is missing";
+    EXPECT_EQ(frame.err.find("opencv"), std::string::npos);
+    const CommandRun detect = runCommand(scratch, "LD_DEBUG=libs " + std::string(MIEN_CLI_PATH) + " detect " + photo);
+    EXPECT_EQ(detect.exitCode, 0);
+    EXPECT_NE(detect.err.find("libmien_cascades.so"), std::string::npos);
+    EXPECT_NE(detect.err.find("libopencv_objdetect"), std::string::npos);
+
+    // A copy of the program in a folder of its own finds no classifier beside it.
+    std::filesystem::create_directory(scratch.file("bin"));
+    const std::string alone = scratch.file("bin/mien-cli");
+    std::filesystem::copy_file(MIEN_CLI_PATH, alone);
+    const CommandRun refused = runCommand(scratch, alone + " detect " + photo);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind("detect: Cannot load the face detector (libmien_cascades.so: ", 0), 0u) << refused.err;
+    EXPECT_EQ(runCommand(scratch, alone + frameCommand).exitCode, 0);
 }
 
 TEST(CliOtsu, PrintsTheThresholdThatBinarizeOtsuUses) {
