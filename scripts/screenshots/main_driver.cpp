@@ -22,8 +22,8 @@ namespace {
 class SampleDialogs : public PictureDialogs {
 public:
     explicit SampleDialogs(std::string sample) : sample_(std::move(sample)) {}
-    std::optional<std::string> openPicture(QWidget*) override { return sample_; }
-    std::optional<std::string> savePicture(QWidget*) override { return std::nullopt; }
+    std::optional<std::string> openPicture(QWidget*, const std::string&) override { return sample_; }
+    std::optional<std::string> savePicture(QWidget*, const std::string&) override { return std::nullopt; }
 
 private:
     std::string sample_;

@@ -28,8 +28,8 @@ namespace {
 class OnePhoto : public PictureDialogs {
 public:
     explicit OnePhoto(std::string photo) : photo_(std::move(photo)) {}
-    std::optional<std::string> openPicture(QWidget*) override { return photo_; }
-    std::optional<std::string> savePicture(QWidget*) override { return std::nullopt; }
+    std::optional<std::string> openPicture(QWidget*, const std::string&) override { return photo_; }
+    std::optional<std::string> savePicture(QWidget*, const std::string&) override { return std::nullopt; }
 
 private:
     std::string photo_;
