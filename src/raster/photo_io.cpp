@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QThread>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,13 @@
 namespace mien {
 
 namespace {
+
+// Qt files each of its objects under the thread that made it, and a process without an
+// application object has Qt take the first thread that uses it for the main one. When that is a
+// worker of a batch, the image plugins it loaded stay filed under the worker's data after the
+// worker has ended, and the exit handlers that delete them read freed memory (or, with another
+// heap layout, abort). Asking at start-up, on the main thread, settles the main thread first.
+[[maybe_unused]] const bool kMainThreadSettled = QThread::currentThread() != nullptr;
 
 // Every decoded picture fits in this many megabytes at four bytes a pixel; Qt refuses to
 // allocate more for any image it reads.

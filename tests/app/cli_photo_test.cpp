@@ -77,6 +77,23 @@ TEST(CliPhoto, WrongUseOfFormatIsAUsageError) {
     }
 }
 
+// A file that no image reader takes has every reader's plugin loaded to look at it, on a worker
+// thread. Once the worker has ended, the plugins are deleted on the way out of the process; that
+// must not read the worker's freed memory. Valgrind reports any read of freed memory with its own
+// exit status (a build with the address sanitizer cannot run under it).
+TEST(CliPhoto, ReadersLoadedOnAWorkerEndWithoutTouchingFreedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "valgrind cannot run a program built with the address sanitizer";
+#else
+    ScratchDir dir;
+    testing::writeBytes(dir.file("notes.jpg"), Bytes{'h', 'i'});
+    const CliRun run = runCli(dir, {"frame", dir.file("notes.jpg"), dir.file("out.bmp")},
+                              {"valgrind", "--quiet", "--error-exitcode=99"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err.find("Invalid read"), std::string::npos) << run.err;
+#endif
+}
+
 TEST(CliPhoto, UnreadablePhotoIsReportedWithTheReadersReason) {
     ScratchDir dir;
     testing::writeBytes(dir.file("notes.jpg"), Bytes{'h', 'i'});

@@ -23,8 +23,12 @@ inline std::string readText(const std::string& fileName) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-inline CliRun runCli(const testing::ScratchDir& scratch, const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {MIEN_CLI_PATH};
+// The program with its arguments, started through `launcher` (a program and its own arguments,
+// such as a checker the program runs under) when one is given.
+inline CliRun runCli(const testing::ScratchDir& scratch, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& launcher = {}) {
+    std::vector<std::string> argv = launcher;
+    argv.push_back(MIEN_CLI_PATH);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());
@@ -36,7 +40,7 @@ inline CliRun runCli(const testing::ScratchDir& scratch, const std::vector<std::
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     CliRun run;
-    if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
