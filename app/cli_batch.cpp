@@ -1,8 +1,10 @@
 #include "cli_batch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -83,6 +85,14 @@ std::size_t utf8Length(const std::string& text, std::size_t at) {
     return control ? 0 : length;
 }
 
+// BMP files are read by the program's own reader, whatever they hold.
+bool isBmpFileName(const std::string& fileName) {
+    std::string extension = std::filesystem::path(fileName).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == ".bmp";
+}
+
 std::string escaped(unsigned char byte) {
     switch (byte) {
         case '\n': return "\\n";
@@ -159,10 +169,19 @@ int runEach(const std::vector<std::string>& inputs, const std::function<void(std
     return failed;
 }
 
+void prepareImageCodecsForWorkers() {
+    try {
+        prepareImageCodecs();
+    } catch (const std::exception&) {
+    }
+}
+
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,
             PhotoFormat format) {
     std::vector<std::string> inputs;
     for (const Job& job : jobs) inputs.push_back(job.input);
+    if (format != PhotoFormat::Bmp || !std::all_of(inputs.begin(), inputs.end(), isBmpFileName))
+        prepareImageCodecsForWorkers();
     WorkSlots slots(workers);
     const auto task = [&](std::size_t index) { runJob(jobs[index], make, format, slots); };
     return runEach(inputs, task, progress, slots.threads(jobs.size()));

@@ -38,12 +38,17 @@ void writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress,
             int threads);
 
+// Loads the image library, which takes the thread that loads it for the program's main thread
+// (prepareImageCodecs), before workers that may read or write photographs or icons start. A
+// failure to load is left to each input that needs the library to report.
+void prepareImageCodecsForWorkers();
+
 // Runs the jobs with `workers` pictures made at a time, each thread making and writing one input's
 // picture at a time (in the format: a bitmap as a BMP file unless PNG is asked for) and freeing it
 // before taking the next input; a picture's wait for the disk holds no worker. A failing input is
 // reported with its name, in input order, and the others still run. With `progress`, a progress
 // bar counting the finished inputs is drawn on standard error. Returns the number of inputs that
-// failed.
+// failed. Only BMP files made into BMP results leave the image library unloaded.
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,
             PhotoFormat format);
 

@@ -218,6 +218,7 @@ int replayAll(const ReplayRequest& request) {
     const Replay replay(request, std::move(recipe), growTemplate);
     std::vector<std::string> names;
     for (const ReplayInput& input : inputs) names.push_back(input.name);
+    prepareImageCodecsForWorkers();
     WorkSlots slots(workerCount(request.spread, inputs.size()));
     const int failed = runEach(
         names, [&](std::size_t i) { replay.run(inputs[i].photo, inputs[i].resultFolder, slots); },

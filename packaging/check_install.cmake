@@ -1,6 +1,7 @@
 # Installs the build tree BUILD_DIR into a fresh PREFIX, checks that every installed piece is
-# where the desktop and the shell look for it, and runs the installed mien-cli, detection (whose
-# classifier the program loads from beside itself) included.
+# where the desktop and the shell look for it, and runs the installed mien-cli, detection in a
+# JPEG photograph (whose image reader and classifier the program loads from beside itself)
+# included.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -9,7 +10,7 @@ if(result)
 endif()
 
 set(expected bin/mien-cli share/man/man1/mien-cli.1 share/bash-completion/completions/mien-cli
-    ${MODULE_DIR}/libmien_cascades.so)
+    ${MODULE_DIR}/libmien_cascades.so ${MODULE_DIR}/libmien_qtcodecs.so)
 if(WITH_UI)
   list(APPEND expected bin/mien
        share/mien/translations/mien_en.qm share/mien/translations/mien_zh_TW.qm

@@ -1,15 +1,11 @@
 #pragma once
-// The cascade classifier lives in a module of its own, loaded the first time a detector is made,
-// so that a program which never detects does not load the classifier's libraries at every start.
-// This is the whole of what the module and the programs share.
+// What the program and its classifier module share: the cascade classifier, loaded the first
+// time a detector is made (see raster/module_loader.h).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace mien::cascades {
-
-// Raised whenever the table below changes; a module of another version is refused.
-inline constexpr int kInterfaceVersion = 1;
 
 inline constexpr char kModuleName[] = "libmien_cascades.so";
 inline constexpr char kEntryName[] = "mien_cascade_functions";
@@ -35,6 +31,8 @@ struct Search {
 };
 
 struct Functions {
+    // Raised whenever this table changes; a module of another version is refused.
+    static constexpr int kInterfaceVersion = 1;
     int version;
     // A loaded cascade, or null when the file cannot be read as one.
     void* (*load)(const char* file);
@@ -43,8 +41,5 @@ struct Functions {
     // order; false when the classifier could not run.
     bool (*find)(void* cascade, const GreyView& grey, const Box& area, const Search& search, std::vector<Box>& hits);
 };
-
-// The module's one exported function.
-using Entry = const Functions* (*)();
 
 }  // namespace mien::cascades

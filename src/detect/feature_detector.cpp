@@ -1,13 +1,12 @@
 #include "detect/feature_detector.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <fstream>
 
 #include "detect/cascade_module.h"
 #include "imaging/reverse_gray.h"
 #include "raster/failure.h"
+#include "raster/module_loader.h"
 
 namespace mien {
 
@@ -34,26 +33,11 @@ constexpr double kEyeBandTop = 0.15;
 constexpr double kEyeBandBottom = 0.60;
 constexpr double kMouthBandTop = 0.60;
 
-// The classifier module, loaded by the first detector made and kept for the rest of the process.
-const cascades::Functions* loadModule() {
-    const auto cannotLoad = [](const std::string& why) {
-        return Failure("Cannot load the face detector (" + why + ")");
-    };
-    void* module = ::dlopen(cascades::kModuleName, RTLD_NOW | RTLD_LOCAL);
-    if (!module) throw cannotLoad(::dlerror());
-    const auto entry = reinterpret_cast<cascades::Entry>(::dlsym(module, cascades::kEntryName));
-    const cascades::Functions* functions = entry ? entry() : nullptr;
-    if (!functions || functions->version != cascades::kInterfaceVersion) {
-        ::dlclose(module);
-        throw cannotLoad(std::string(cascades::kModuleName) + " is of another version");
-    }
-    return functions;
-}
-
 // A failed load is tried again by the next detector.
 const cascades::Functions& classifierModule() {
-    static const cascades::Functions* const functions = loadModule();
-    return *functions;
+    static const cascades::Functions& functions =
+        loadedModule<cascades::Functions>(cascades::kModuleName, cascades::kEntryName, "the face detector");
+    return functions;
 }
 
 struct GreyPicture {

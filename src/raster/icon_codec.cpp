@@ -1,12 +1,9 @@
-// Icons: the directory is checked here, the first image is decoded by Qt's icon reader.
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-
+// Icons: the directory is checked here, the first image is decoded by the image library's icon
+// reader.
 #include "raster/byte_reader.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
+#include "raster/qt_codecs.h"
 
 namespace mien {
 
@@ -74,20 +71,8 @@ void checkDirectory(const ByteReader& in) {
 Icon decodeIcon(const std::uint8_t* data, std::size_t size) {
     const ByteReader in(data, size, msg::kIconNotValid);
     checkDirectory(in);
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "ico");
-    const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) in.fail();
     Icon icon;
-    icon.width = image.width();
-    icon.height = image.height();
-    icon.argb.reserve(std::size_t(icon.width) * std::size_t(icon.height));
-    for (int y = 0; y < icon.height; ++y) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        icon.argb.insert(icon.argb.end(), line, line + icon.width);
-    }
+    if (!imageCodecs().decodeIcon(data, size, icon.width, icon.height, icon.argb)) in.fail();
     icon.fileBytes.assign(data, data + size);
     return icon;
 }

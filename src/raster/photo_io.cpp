@@ -1,36 +1,28 @@
-// Photographs: Qt's image readers and writers behind plain bytes and bitmaps; no Qt type leaves
-// this file.
+// Photographs: the image library's readers and writers, loaded from their module when first
+// needed, behind plain bytes and bitmaps.
 #include "raster/photo_io.h"
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QThread>
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <filesystem>
 
 #include "raster/failure.h"
+#include "raster/module_loader.h"
+#include "raster/qt_codecs.h"
 #include "raster/safe_writer.h"
 
 namespace mien {
 
+const qtcodecs::Functions& imageCodecs() {
+    // A failed load is tried again the next time.
+    static const qtcodecs::Functions& codecs =
+        loadedModule<qtcodecs::Functions>(qtcodecs::kModuleName, qtcodecs::kEntryName, "the image readers");
+    return codecs;
+}
+
+void prepareImageCodecs() { imageCodecs(); }
+
 namespace {
-
-// Qt files each of its objects under the thread that made it, and a process without an
-// application object has Qt take the first thread that uses it for the main one. When that is a
-// worker of a batch, the image plugins it loaded stay filed under the worker's data after the
-// worker has ended, and the exit handlers that delete them read freed memory (or, with another
-// heap layout, abort). Asking at start-up, on the main thread, settles the main thread first.
-[[maybe_unused]] const bool kMainThreadSettled = QThread::currentThread() != nullptr;
-
-// Every decoded picture fits in this many megabytes at four bytes a pixel; Qt refuses to
-// allocate more for any image it reads.
-constexpr int kAllocationLimitMegabytes = int((kMaxBitmapPixels * 4 + (1 << 20) - 1) >> 20);
 
 // No photo file the program reads is larger than its biggest bitmap stored uncompressed.
 constexpr std::size_t kMaxPhotoFileBytes = std::size_t(kMaxBitmapPixels) * 4 + 65536;
@@ -38,6 +30,7 @@ constexpr std::size_t kMaxPhotoFileBytes = std::size_t(kMaxBitmapPixels) * 4 + 6
 constexpr int kJpegQuality = 95;
 // Qt's WebP writer stores losslessly at the top quality.
 constexpr int kWebpLosslessQuality = 100;
+constexpr int kWriterQuality = -1;
 
 struct FormatName {
     const char* extension;
@@ -51,9 +44,6 @@ constexpr FormatName kFormatNames[] = {
 };
 
 constexpr const char* kPhotoExtensions[] = {"png", "jpg", "jpeg", "tif", "tiff", "webp", "gif"};
-
-// The formats the image readers may decode; BMP has the program's own reader.
-constexpr const char* kReadableFormats[] = {"png", "jpeg", "tiff", "webp", "gif"};
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -69,77 +59,16 @@ std::string lowerExtension(const std::string& fileName) {
 
 bool isBmp(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
 
-bool isReadableFormat(const QByteArray& format) {
-    return std::any_of(std::begin(kReadableFormats), std::end(kReadableFormats),
-                       [&](const char* name) { return format == name; });
-}
-
-void checkPixelCap(const QSize& size) {
-    if (!size.isValid()) return;  // unknown before decoding: the allocation limit holds it
-    if (std::int64_t(size.width()) * size.height() <= kMaxBitmapPixels) return;
-    throw Failure("it is " + std::to_string(size.width()) + " x " + std::to_string(size.height()) +
-                  " pixels, more than the " + std::to_string(kMaxBitmapPixels) + " pixels a picture may have");
-}
-
-// An opaque picture: its rows as blue, green, red.
-Bitmap bitmapFromOpaque(const QImage& image) {
-    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
-    Bitmap bitmap(bgr.width(), bgr.height());
-    for (int y = 0; y < bgr.height(); ++y) std::memcpy(bitmap.row(y), bgr.constScanLine(y), std::size_t(bgr.width()) * 3);
-    return bitmap;
-}
-
-// Each channel blended over white by its alpha, rounded to the nearest byte.
-std::uint8_t overWhite(int channel, int alpha) { return std::uint8_t((channel * alpha + 255 * (255 - alpha) + 127) / 255); }
-
-Bitmap bitmapOverWhite(const QImage& image) {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    Bitmap bitmap(argb.width(), argb.height());
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* source = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        std::uint8_t* target = bitmap.row(y);
-        for (int x = 0; x < argb.width(); ++x, target += 3) {
-            const int alpha = qAlpha(source[x]);
-            target[0] = overWhite(qBlue(source[x]), alpha);
-            target[1] = overWhite(qGreen(source[x]), alpha);
-            target[2] = overWhite(qRed(source[x]), alpha);
-        }
-    }
-    return bitmap;
-}
-
 Bitmap decodeWithReader(const std::uint8_t* data, std::size_t size) {
-    QImageReader::setAllocationLimit(kAllocationLimitMegabytes);
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    if (!reader.canRead()) throw Failure("the format is not one of PNG, JPEG, TIFF, WebP, GIF and BMP");
-    if (!isReadableFormat(reader.format()))
-        throw Failure("the format " + lowerCase(reader.format().toStdString()) + " is not one of PNG, JPEG, TIFF, WebP, GIF and BMP");
-    checkPixelCap(reader.size());
-    QImage image = reader.read();
-    if (image.isNull()) throw Failure(reader.errorString().toStdString());
-    return image.hasAlphaChannel() ? bitmapOverWhite(image) : bitmapFromOpaque(image);
-}
-
-// The bitmap's pixels as an image that shares nothing with it.
-QImage imageOf(const Bitmap& bitmap) {
-    return QImage(bitmap.row(0), bitmap.width(), bitmap.height(), qsizetype(bitmap.stride()), QImage::Format_BGR888)
-        .copy();
-}
-
-QImage imageWithTransparentColor(const Bitmap& bitmap, TColor transparentColor) {
-    QImage image(bitmap.width(), bitmap.height(), QImage::Format_ARGB32);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        auto* target = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bitmap.width(); ++x) {
-            const TColor color = bitmap.pixel(x, y);
-            target[x] = qRgba(redOf(color), greenOf(color), blueOf(color), color == transparentColor ? 0 : 255);
-        }
-    }
-    return image;
+    Bitmap bitmap;
+    const auto rowsFor = [](void* context, int width, int height) {
+        Bitmap& made = *static_cast<Bitmap*>(context);
+        made = Bitmap::forOverwrite(width, height);
+        return qtcodecs::BgrRows{made.empty() ? nullptr : made.row(0), made.stride()};
+    };
+    std::string reason;
+    if (!imageCodecs().decodePhoto(data, size, kMaxBitmapPixels, {&bitmap, rowsFor}, reason)) throw Failure(reason);
+    return bitmap;
 }
 
 const char* writerFormat(PhotoFormat format) {
@@ -153,15 +82,22 @@ const char* writerFormat(PhotoFormat format) {
     return "bmp";
 }
 
-std::vector<std::uint8_t> encodeWithWriter(const QImage& image, PhotoFormat format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, writerFormat(format));
-    if (format == PhotoFormat::Jpeg) writer.setQuality(kJpegQuality);
-    if (format == PhotoFormat::Webp) writer.setQuality(kWebpLosslessQuality);
-    if (!writer.write(image)) throw Failure(writer.errorString().toStdString());
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+int writerQuality(PhotoFormat format) {
+    return format == PhotoFormat::Jpeg ? kJpegQuality : format == PhotoFormat::Webp ? kWebpLosslessQuality : kWriterQuality;
+}
+
+std::vector<std::uint8_t> encodeWithWriter(const Bitmap& bitmap, PhotoFormat format,
+                                           std::optional<TColor> transparentColor) {
+    const TColor transparent = transparentColor.value_or(clBlack);
+    const std::uint8_t transparentBgr[3] = {std::uint8_t(blueOf(transparent)), std::uint8_t(greenOf(transparent)),
+                                            std::uint8_t(redOf(transparent))};
+    const qtcodecs::PixelsToWrite pixels{bitmap.row(0), bitmap.stride(), bitmap.width(), bitmap.height(),
+                                         transparentColor ? transparentBgr : nullptr};
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    if (!imageCodecs().encodePhoto(pixels, writerFormat(format), writerQuality(format), bytes, reason))
+        throw Failure(reason);
+    return bytes;
 }
 
 }  // namespace
@@ -215,8 +151,7 @@ std::vector<std::uint8_t> encodePhoto(const Bitmap& bitmap, PhotoFormat format,
         throw Failure("only PNG, TIFF and WebP keep a transparent background");
     if (bitmap.empty()) return {};
     if (format == PhotoFormat::Bmp) return encodeBmp24(bitmap);
-    return encodeWithWriter(transparentColor ? imageWithTransparentColor(bitmap, *transparentColor) : imageOf(bitmap),
-                            format);
+    return encodeWithWriter(bitmap, format, transparentColor);
 }
 
 void savePictureAs(const Picture& picture, const std::string& fileName, PhotoFormat format) {

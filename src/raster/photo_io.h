@@ -21,6 +21,13 @@ std::optional<PhotoFormat> photoFormatOf(const std::string& fileName);
 // Whether the format keeps a transparent colour (PNG, TIFF, WebP).
 bool photoFormatHasAlpha(PhotoFormat format);
 
+// The image library's readers and writers (photographs other than BMP, icons) live in a module
+// that their first use loads; "Cannot load the image readers (...)" when it cannot be loaded. The
+// library takes the thread that loads the module for the program's main thread: a program without
+// an application object that may read or write such files on worker threads calls this on its
+// main thread first.
+void prepareImageCodecs();
+
 // Decodes a picture recognised by its content: a BMP through the program's own reader; PNG,
 // JPEG, TIFF, WebP and GIF (its first frame) through the image readers, turned upright by the
 // EXIF orientation, any transparency composited over white. A picture over the pixel cap is

@@ -114,32 +114,44 @@ TEST(CliDetect, CommandLinesThatDoNotFit) {
         EXPECT_EQ(runCli(scratch, arguments).exitCode, 2) << arguments;
 }
 
-// The classifier and its libraries are loaded by the first detector only: a command that does
-// not detect starts without them. A program that cannot find the classifier says so for detect
-// and does everything else as before.
-TEST(CliDetect, TheClassifierIsLoadedOnlyToDetect) {
+// The classifier (OpenCV) and the image readers (Qt) are loaded when first needed: a command
+// on BMP files starts without either. A program that cannot find them says so for what needs
+// them and does everything else as before.
+TEST(CliDetect, LargeLibrariesAreLoadedOnlyWhenNeeded) {
     ScratchDir scratch;
-    const std::string photo = bmpOf(scratch, "man-goatee");
-    const std::string frameCommand = " frame " + photo + " " + scratch.file("frame.bmp");
-    // With LD_DEBUG=libs the system's loader names on standard error every library it looks for.
-    const CommandRun frame = runCommand(scratch, "LD_DEBUG=libs " + std::string(MIEN_CLI_PATH) + frameCommand);
-    EXPECT_EQ(frame.exitCode, 0);
-    EXPECT_NE(frame.err.find("libQt6Core"), std::string::npos) << "the loader's report is missing";
-    EXPECT_EQ(frame.err.find("opencv"), std::string::npos);
-    const CommandRun detect = runCommand(scratch, "LD_DEBUG=libs " + std::string(MIEN_CLI_PATH) + " detect " + photo);
-    EXPECT_EQ(detect.exitCode, 0);
-    EXPECT_NE(detect.err.find("libmien_cascades.so"), std::string::npos);
-    EXPECT_NE(detect.err.find("libopencv_objdetect"), std::string::npos);
+    const std::string bmp = bmpOf(scratch, "man-goatee");
+    const std::string jpeg = sourceFile("tests/data/photos/man-goatee.jpg");
+    const struct {
+        std::string arguments;
+        bool qt, openCv;
+    } commands[] = {
+        {"frame " + bmp + " " + scratch.file("frame.bmp"), false, false},
+        {"gray " + bmp + " " + scratch.file("gray.png") + " --format png", true, false},
+        {"frame " + jpeg + " " + scratch.file("frame.bmp"), true, false},
+        {"detect " + bmp, false, true},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.arguments);
+        // With LD_DEBUG=libs the system's loader names on standard error every library it looks for.
+        const CommandRun run = runCommand(scratch, "LD_DEBUG=libs " + std::string(MIEN_CLI_PATH) + " " + command.arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.err.find("libstdc++"), std::string::npos) << "the loader's report is missing";
+        EXPECT_EQ(run.err.find("libQt6Gui") != std::string::npos, command.qt);
+        EXPECT_EQ(run.err.find("libopencv_objdetect") != std::string::npos, command.openCv);
+    }
 
-    // A copy of the program in a folder of its own finds no classifier beside it.
+    // A copy of the program in a folder of its own finds neither module beside it.
     std::filesystem::create_directory(scratch.file("bin"));
     const std::string alone = scratch.file("bin/mien-cli");
     std::filesystem::copy_file(MIEN_CLI_PATH, alone);
-    const CommandRun refused = runCommand(scratch, alone + " detect " + photo);
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err.rfind("detect: Cannot load the face detector (libmien_cascades.so: ", 0), 0u) << refused.err;
-    EXPECT_EQ(runCommand(scratch, alone + frameCommand).exitCode, 0);
+    const CommandRun detect = runCommand(scratch, alone + " detect " + bmp);
+    EXPECT_EQ(detect.exitCode, 1);
+    EXPECT_EQ(detect.out, "");
+    EXPECT_EQ(detect.err.rfind("detect: Cannot load the face detector (libmien_cascades.so: ", 0), 0u) << detect.err;
+    const CommandRun photo = runCommand(scratch, alone + " frame " + jpeg + " " + scratch.file("frame.bmp"));
+    EXPECT_EQ(photo.exitCode, 1);
+    EXPECT_NE(photo.err.find("Cannot load the image readers (libmien_qtcodecs.so: "), std::string::npos) << photo.err;
+    EXPECT_EQ(runCommand(scratch, alone + " frame " + bmp + " " + scratch.file("frame.bmp")).exitCode, 0);
 }
 
 TEST(CliOtsu, PrintsTheThresholdThatBinarizeOtsuUses) {

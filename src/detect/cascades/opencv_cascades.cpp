@@ -38,7 +38,7 @@ bool find(void* cascade, const GreyView& grey, const Box& area, const Search& se
     return true;
 }
 
-constexpr Functions kFunctions{kInterfaceVersion, load, release, find};
+constexpr Functions kFunctions{Functions::kInterfaceVersion, load, release, find};
 
 }  // namespace
 
