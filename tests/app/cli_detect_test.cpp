@@ -147,10 +147,14 @@ TEST(CliDetect, LargeLibrariesAreLoadedOnlyWhenNeeded) {
     const CommandRun detect = runCommand(scratch, alone + " detect " + bmp);
     EXPECT_EQ(detect.exitCode, 1);
     EXPECT_EQ(detect.out, "");
-    EXPECT_EQ(detect.err.rfind("detect: Cannot load the face detector (libmien_cascades.so: ", 0), 0u) << detect.err;
+    EXPECT_EQ(detect.err.rfind("detect: Cannot load the face detector (" + scratch.file("lib/mien/libmien_cascades.so: "), 0),
+              0u)
+        << detect.err;
     const CommandRun photo = runCommand(scratch, alone + " frame " + jpeg + " " + scratch.file("frame.bmp"));
     EXPECT_EQ(photo.exitCode, 1);
-    EXPECT_NE(photo.err.find("Cannot load the image readers (libmien_qtcodecs.so: "), std::string::npos) << photo.err;
+    EXPECT_NE(photo.err.find("Cannot load the image readers (" + scratch.file("lib/mien/libmien_qtcodecs.so: ")),
+              std::string::npos)
+        << photo.err;
     EXPECT_EQ(runCommand(scratch, alone + " frame " + bmp + " " + scratch.file("frame.bmp")).exitCode, 0);
 }
 
