@@ -25,9 +25,9 @@ struct GreyView {
 // How one cascade is run: the step between scales, how many overlapping hits make a detection,
 // and the side of the smallest hit in pixels.
 struct Search {
-    double scaleStep = 1.1;
-    int neighbours = 3;
-    int smallestSide = 0;
+    double scaleStep;
+    int neighbours;
+    int smallestSide;
 };
 
 struct Functions {

@@ -8,9 +8,9 @@
 namespace mien {
 
 // The table of the named module, found in the programs' module folder (../lib/mien from the
-// program's own folder, or wherever the library folder was configured), loaded
-// once and kept for the rest of the process. Throws Failure "Cannot load WHAT (REASON)" when the
-// module cannot be loaded, exports no such function or was built for another version.
+// program's own folder, or wherever the library folder was configured), loaded once and kept for
+// the rest of the process. Throws Failure "Cannot load WHAT (REASON)" when the module cannot be
+// loaded, exports no such function or was built for another version.
 const void* moduleTable(const char* moduleName, const char* entryName, int version, const std::string& what);
 
 // The same, typed: Table has a first member `int version` and a constant kInterfaceVersion.
