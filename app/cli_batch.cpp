@@ -1,10 +1,8 @@
 #include "cli_batch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -86,12 +84,7 @@ std::size_t utf8Length(const std::string& text, std::size_t at) {
 }
 
 // BMP files are read by the program's own reader, whatever they hold.
-bool isBmpFileName(const std::string& fileName) {
-    std::string extension = std::filesystem::path(fileName).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == ".bmp";
-}
+bool isBmpFileName(const std::string& fileName) { return photoFormatOf(fileName) == PhotoFormat::Bmp; }
 
 std::string escaped(unsigned char byte) {
     switch (byte) {

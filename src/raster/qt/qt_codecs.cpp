@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <new>
 
 namespace mien::qtcodecs {
 
