@@ -325,48 +325,52 @@ MIEN_AVX2 inline void addWeightedEight(__m128i words, __m256i factor, std::uint3
     _mm256_storeu_si256(eight, set ? weighted : _mm256_add_epi32(_mm256_loadu_si256(eight), weighted));
 }
 
-// Row by row over the whole width, 32 bytes at a time: each stretch's rows added two at a time
-// into 16-bit sums kept in `plain` (a word for each byte), then weighted once into `sums`. Two
-// rows' bytes interleaved make pairs that one multiply-add with ones adds; that keeps the bytes
-// of each 128-bit lane in two halves, which the weighting puts back in order.
-MIEN_AVX2 std::size_t sumRowsAvx2(const std::vector<Stretch>& stretches, std::size_t step, std::size_t count,
-                                  std::uint16_t* plain, std::uint32_t* sums) {
-    const std::size_t chunks = count / 32;
+// sums[i] = the weighted sum of byte i over all the stretches' rows (`step` bytes apart), for
+// strips of 32 * kVectors bytes from i = `from` while whole strips fit in count; returns where it
+// stopped. Each stretch is added in registers in 16 bits down all its rows, two rows at a time,
+// then weighted once. The two rows' bytes interleaved make pairs that one multiply-add with ones
+// adds; that keeps the bytes of each 128-bit lane in two halves, which the weighting puts back
+// in order.
+template <int kVectors>
+MIEN_AVX2 std::size_t sumStripsAvx2(const std::vector<Stretch>& stretches, std::size_t step, std::size_t from,
+                                    std::size_t count, std::uint32_t* sums) {
+    constexpr std::size_t kStrip = 32 * kVectors;
     const __m256i ones = _mm256_set1_epi8(1), zero = _mm256_setzero_si256();
-    auto* words = reinterpret_cast<__m256i*>(plain);
-    // Adds a row and the one under it (or none: nullptr) to the words, or sets them from the two.
-    const auto addRows = [&](const std::uint8_t* upperRow, const std::uint8_t* lowerRow, bool set) MIEN_AVX2 {
-        for (std::size_t c = 0; c < chunks; ++c) {
-            const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upperRow + 32 * c));
-            const __m256i lower =
-                lowerRow ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lowerRow + 32 * c)) : zero;
-            __m256i halves[2] = {_mm256_maddubs_epi16(_mm256_unpacklo_epi8(upper, lower), ones),
-                                 _mm256_maddubs_epi16(_mm256_unpackhi_epi8(upper, lower), ones)};
-            for (int half = 0; half < 2; ++half) {
-                __m256i* sum = words + 2 * c + half;
-                _mm256_storeu_si256(sum, set ? halves[half] : _mm256_add_epi16(_mm256_loadu_si256(sum), halves[half]));
+    std::size_t i = from;
+    for (; i + kStrip <= count; i += kStrip) {
+        if (stretches.empty()) std::fill_n(sums + i, kStrip, 0);
+        for (std::size_t s = 0; s < stretches.size(); ++s) {
+            const Stretch& stretch = stretches[s];
+            __m256i halves[kVectors][2];
+            for (auto& pair : halves) pair[0] = pair[1] = zero;
+            const auto addRows = [&](const std::uint8_t* upperRow, const std::uint8_t* lowerRow) MIEN_AVX2 {
+                for (std::size_t line = 0; line < kStrip; line += 64) {
+                    _mm_prefetch(reinterpret_cast<const char*>(upperRow + 2 * kStrip + line), _MM_HINT_T0);
+                    if (lowerRow) _mm_prefetch(reinterpret_cast<const char*>(lowerRow + 2 * kStrip + line), _MM_HINT_T0);
+                }
+                for (int v = 0; v < kVectors; ++v) {
+                    const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upperRow + 32 * v));
+                    const __m256i lower =
+                        lowerRow ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lowerRow + 32 * v)) : zero;
+                    halves[v][0] = _mm256_add_epi16(halves[v][0], _mm256_maddubs_epi16(_mm256_unpacklo_epi8(upper, lower), ones));
+                    halves[v][1] = _mm256_add_epi16(halves[v][1], _mm256_maddubs_epi16(_mm256_unpackhi_epi8(upper, lower), ones));
+                }
+            };
+            const std::uint8_t* row = stretch.first + i;
+            std::size_t k = 0;
+            for (; k + 2 <= stretch.rows; k += 2, row += 2 * step) addRows(row, row + step);
+            if (k < stretch.rows) addRows(row, nullptr);
+            const __m256i factor = _mm256_set1_epi32(int(stretch.weight));
+            for (int v = 0; v < kVectors; ++v) {
+                const __m256i low = halves[v][0], high = halves[v][1];
+                const __m128i eights[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
+                                           _mm256_extracti128_si256(low, 1), _mm256_extracti128_si256(high, 1)};
+                for (int part = 0; part < 4; ++part)
+                    addWeightedEight(eights[part], factor, sums + i + 32 * v + 8 * part, s == 0);
             }
         }
-    };
-    // Adds the weighted words to the sums, or sets the sums to them.
-    const auto addWeighted = [&](std::uint32_t weight, bool set) MIEN_AVX2 {
-        const __m256i factor = _mm256_set1_epi32(int(weight));
-        for (std::size_t c = 0; c < chunks; ++c) {
-            const __m256i low = _mm256_loadu_si256(words + 2 * c), high = _mm256_loadu_si256(words + 2 * c + 1);
-            const __m128i eights[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
-                                       _mm256_extracti128_si256(low, 1), _mm256_extracti128_si256(high, 1)};
-            for (int part = 0; part < 4; ++part) addWeightedEight(eights[part], factor, sums + 32 * c + 8 * part, set);
-        }
-    };
-    if (stretches.empty()) std::fill_n(sums, chunks * 32, 0);
-    for (std::size_t s = 0; s < stretches.size(); ++s) {
-        const Stretch& stretch = stretches[s];
-        const std::uint8_t* row = stretch.first;
-        for (std::size_t k = 0; k < stretch.rows; k += 2, row += 2 * step)
-            addRows(row, k + 1 < stretch.rows ? row + step : nullptr, k == 0);
-        addWeighted(stretch.weight, s == 0);
     }
-    return chunks * 32;
+    return i;
 }
 
 // The bytes left from `from` on, 16 to a strip, widened to 16 bits as they are read, down all
@@ -408,18 +412,18 @@ MIEN_AVX512 void sumStretchesAvx512(const std::vector<Stretch>& stretches, std::
 }
 
 MIEN_AVX2 void sumStretchesAvx2(const std::vector<Stretch>& stretches, std::size_t step, std::size_t count,
-                                std::uint16_t* plain, std::uint32_t* sums) {
-    std::size_t i = sumRowsAvx2(stretches, step, count, plain, sums);
+                                std::uint32_t* sums) {
+    std::size_t i = sumStripsAvx2<4>(stretches, step, 0, count, sums);
+    i = sumStripsAvx2<1>(stretches, step, i, count, sums);
     i = sumSixteenByteStripsAvx2(stretches, step, i, count, sums);
     sumStretchesFrom(stretches, step, i, count, sums);
 }
 
 // Sets `sums` to the weighted source rows of one target row (count bytes from column byte `from`
 // of each row). From the AVX2 level on the rows go as stretches of equal weight, as the inside of
-// a reduction has, each added unweighted first and weighted once; the sums are the same. `plain`
-// holds a 16-bit sum for each of the count bytes, for the AVX2 level.
+// a reduction has, each added unweighted first and weighted once; the sums are the same.
 void sumWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
-                     std::vector<Stretch>& stretches, std::uint16_t* plain, std::uint32_t* sums) {
+                     std::vector<Stretch>& stretches, std::uint32_t* sums) {
     const auto bytesOf = [&](std::size_t r) { return source.row(row.first + int(r)) + from; };
     const SimdLevel level = simdLevel();
     if (level < SimdLevel::Avx2) {
@@ -439,7 +443,7 @@ void sumWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from
             r += rows;
         }
     if (level >= SimdLevel::Avx512) sumStretchesAvx512(stretches, source.stride(), count, sums);
-    else sumStretchesAvx2(stretches, source.stride(), count, plain, sums);
+    else sumStretchesAvx2(stretches, source.stride(), count, sums);
 }
 
 // Separable: the weighted source rows of each target row summed into one row of 32-bit channel
@@ -539,9 +543,8 @@ void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vec
     const std::size_t bytes = 3 * std::size_t(to - from);
     std::vector<std::uint32_t> sums(bytes + 1);
     std::vector<Stretch> stretches;
-    std::vector<std::uint16_t> plain(bytes);
     for (const AxisSpan& row : rows) {
-        sumWeightedRows(source, row, 3 * std::size_t(from), bytes, stretches, plain.data(), sums.data());
+        sumWeightedRows(source, row, 3 * std::size_t(from), bytes, stretches, sums.data());
         std::uint8_t* out = target.row(row.target);
         if (pixelSumsFit32) averageColumns<std::uint32_t>(sums.data(), from, columns, row.total, out);
         else averageColumns<std::uint64_t>(sums.data(), from, columns, row.total, out);
