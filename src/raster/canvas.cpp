@@ -344,16 +344,19 @@ MIEN_AVX2 std::size_t sumStripsAvx2(const std::vector<Stretch>& stretches, std::
             __m256i halves[kVectors][2];
             for (auto& pair : halves) pair[0] = pair[1] = zero;
             const auto addRows = [&](const std::uint8_t* upperRow, const std::uint8_t* lowerRow) MIEN_AVX2 {
+                // The strips down the rows are an order the processor does not follow on its own.
                 for (std::size_t line = 0; line < kStrip; line += 64) {
                     _mm_prefetch(reinterpret_cast<const char*>(upperRow + 2 * kStrip + line), _MM_HINT_T0);
-                    if (lowerRow) _mm_prefetch(reinterpret_cast<const char*>(lowerRow + 2 * kStrip + line), _MM_HINT_T0);
+                    if (lowerRow)
+                        _mm_prefetch(reinterpret_cast<const char*>(lowerRow + 2 * kStrip + line), _MM_HINT_T0);
                 }
                 for (int v = 0; v < kVectors; ++v) {
                     const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upperRow + 32 * v));
                     const __m256i lower =
                         lowerRow ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lowerRow + 32 * v)) : zero;
-                    halves[v][0] = _mm256_add_epi16(halves[v][0], _mm256_maddubs_epi16(_mm256_unpacklo_epi8(upper, lower), ones));
-                    halves[v][1] = _mm256_add_epi16(halves[v][1], _mm256_maddubs_epi16(_mm256_unpackhi_epi8(upper, lower), ones));
+                    const __m256i pairs[2] = {_mm256_unpacklo_epi8(upper, lower), _mm256_unpackhi_epi8(upper, lower)};
+                    for (int half = 0; half < 2; ++half)
+                        halves[v][half] = _mm256_add_epi16(halves[v][half], _mm256_maddubs_epi16(pairs[half], ones));
                 }
             };
             const std::uint8_t* row = stretch.first + i;
