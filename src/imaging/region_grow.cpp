@@ -5,13 +5,15 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
+
+#include <smmintrin.h>
 
 #include "raster/convert.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
-#include "raster/simd.h"
 
 namespace mien {
 
@@ -197,119 +199,161 @@ TPoint seedCell(int seedX, int seedY) {
 
 namespace {
 
-// Marks the dark cells of a column from row `from` up to row `last`, up to the first cell that
-// is not dark; returns the last row marked (from - 1 when none).
-int markUp(std::int32_t* column, int from, int last) {
-    for (; from <= last && column[from] == kDark; ++from) column[from] = kMarked;
-    return from - 1;
+// The low `count` bits of a word, 0 <= count <= 64.
+std::uint64_t lowBits(int count) {
+    return count >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
 }
 
-// Most runs are short: the first eight cells one by one, then eight cells at a time.
-MIEN_AVX2 int markUpAvx2(std::int32_t* column, int from, int last) {
-    const int lastMarked = markUp(column, from, std::min(last, from + 7));
-    if (lastMarked < from + 7) return lastMarked;
-    from += 8;
-    const __m256i dark = _mm256_set1_epi32(kDark), marked = _mm256_set1_epi32(kMarked);
-    for (; from + 7 <= last; from += 8) {
-        auto* cells = reinterpret_cast<__m256i*>(column + from);
-        const auto isDark = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_loadu_si256(cells), dark))));
-        if (isDark != 0xFF) return markUp(column, from, from + std::countr_one(isDark) - 1);
-        _mm256_storeu_si256(cells, marked);
+// 64 cells of a column as bits, row r in bit r % 64: the dark cells the region has not taken
+// yet, and the cells it has taken.
+struct CellBits {
+    std::uint64_t open;
+    std::uint64_t taken;
+
+    void take(std::uint64_t cells) {
+        open &= ~cells;
+        taken |= cells;
     }
-    return markUp(column, from, last);
-}
+};
 
-// Likewise with AVX-512: sixteen cells one by one, then sixteen at a time.
-MIEN_AVX512 int markUpAvx512(std::int32_t* column, int from, int last) {
-    const int lastMarked = markUp(column, from, std::min(last, from + 15));
-    if (lastMarked < from + 15) return lastMarked;
-    from += 16;
-    const __m512i dark = _mm512_set1_epi32(kDark), marked = _mm512_set1_epi32(kMarked);
-    for (; from + 15 <= last; from += 16) {
-        const auto isDark = unsigned(_mm512_cmpeq_epi32_mask(_mm512_loadu_si512(column + from), dark));
-        const int run = std::countr_one(isDark);
-        _mm512_mask_storeu_epi32(column + from, __mmask16((1u << run) - 1), marked);
-        if (run < 16) return from + run - 1;
-    }
-    return markUp(column, from, last);
-}
+// The fill's view of a grid: word w of column x holds rows 64 w .. 64 w + 63. A word is read
+// from the grid the first time it is needed, so the fill reads the grid only around the region
+// and works on bits; the taken cells are written back once at the end, in memory order.
+class FillBits {
+public:
+    explicit FillBits(const Grid& mask)
+        : mask_(mask),
+          wordsPerColumn_((mask.rows() + 63) / 64),
+          words_(std::make_unique_for_overwrite<CellBits[]>(std::size_t(mask.columns()) * wordsPerColumn_)),
+          read_((std::size_t(mask.columns()) * wordsPerColumn_ + 63) / 64) {}
 
-// Marks the dark cells of a column from row `from` down to row `lowest`, up to the first cell
-// that is not dark; returns the last row marked (from + 1 when none).
-int markDown(std::int32_t* column, int from, int lowest = 0) {
-    for (; from >= lowest && column[from] == kDark; --from) column[from] = kMarked;
-    return from + 1;
-}
-
-// Likewise: eight cells one by one, then eight at a time.
-MIEN_AVX2 int markDownAvx2(std::int32_t* column, int from) {
-    const int stop = std::max(from - 7, 0);
-    const int lastMarked = markDown(column, from, stop);
-    if (lastMarked > stop) return lastMarked;
-    from = stop - 1;
-    const __m256i dark = _mm256_set1_epi32(kDark), marked = _mm256_set1_epi32(kMarked);
-    for (; from >= 7; from -= 8) {
-        auto* cells = reinterpret_cast<__m256i*>(column + from - 7);
-        const auto isDark = std::uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_loadu_si256(cells), dark))));
-        // rows from, from - 1, ... in lanes 7, 6, ...
-        if (isDark != 0xFF) return markDown(column, from, from - std::countl_one(isDark) + 1);
-        _mm256_storeu_si256(cells, marked);
-    }
-    return markDown(column, from);
-}
-
-// Likewise with AVX-512: sixteen cells one by one, then sixteen at a time.
-MIEN_AVX512 int markDownAvx512(std::int32_t* column, int from) {
-    const int stop = std::max(from - 15, 0);
-    const int lastMarked = markDown(column, from, stop);
-    if (lastMarked > stop) return lastMarked;
-    from = stop - 1;
-    const __m512i dark = _mm512_set1_epi32(kDark), marked = _mm512_set1_epi32(kMarked);
-    for (; from >= 15; from -= 16) {
-        const auto isDark = std::uint16_t(_mm512_cmpeq_epi32_mask(_mm512_loadu_si512(column + from - 15), dark));
-        const int run = std::countl_one(isDark);  // rows from, from - 1, ... in lanes 15, 14, ...
-        _mm512_mask_storeu_epi32(column + from - 15, __mmask16(~((1u << (16 - run)) - 1)), marked);
-        if (run < 16) return from - run + 1;
-    }
-    return markDown(column, from);
-}
-
-// Marks the first cell of each stretch of dark cells in rows from .. to of a column and hands its
-// row to `pending`, eight cells at a time.
-template <class Pending>
-MIEN_AVX2 void markStretchStartsAvx2(std::int32_t* column, int from, int to, const Pending& pending) {
-    const __m256i dark = _mm256_set1_epi32(kDark), laneRows = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    unsigned darkBefore = 0;  // the cell below the eight is dark
-    for (int r = from; r <= to; r += 8) {
-        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(8, to - r + 1)), laneRows);
-        const __m256i cells = _mm256_maskload_epi32(column + r, lanes);
-        const auto isDark =
-            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(_mm256_cmpeq_epi32(cells, dark), lanes))));
-        for (unsigned starts = isDark & ~((isDark << 1) | darkBefore); starts != 0; starts &= starts - 1) {
-            const int start = r + std::countr_zero(starts);
-            column[start] = kMarked;
-            pending(start);
+    CellBits& word(int x, int w) {
+        const std::size_t index = std::size_t(x) * wordsPerColumn_ + w;
+        const std::uint64_t readBit = std::uint64_t(1) << (index % 64);
+        if (!(read_[index / 64] & readBit)) {
+            words_[index] = {readDark(mask_.column(x) + 64 * w, std::min(64, mask_.rows() - 64 * w)), 0};
+            read_[index / 64] |= readBit;
         }
-        darkBefore = (isDark >> 7) & 1;
+        return words_[index];
     }
+
+    // Marks every taken cell in the grid.
+    void writeTaken(Grid& mask) const {
+        for (std::size_t group = 0; group < read_.size(); ++group)
+            for (std::uint64_t read = read_[group]; read != 0; read &= read - 1) {
+                const std::size_t index = 64 * group + std::countr_zero(read);
+                const auto x = int(index / wordsPerColumn_), w = int(index % wordsPerColumn_);
+                markCells(mask.column(x) + 64 * w, words_[index].taken);
+            }
+    }
+
+private:
+    // The cells that are 0 among the first `count` (1 .. 64), four at a time: the padding after
+    // each column, a whole number of 16 cells, keeps the reads within it.
+    static std::uint64_t readDark(const std::int32_t* cells, int count) {
+        const __m128i dark = _mm_set1_epi32(kDark);
+        std::uint64_t bits = 0;
+        for (int k = 0; k < count; k += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
+            bits |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, dark)))) << k;
+        }
+        return bits & lowBits(count);
+    }
+
+    // Sets the cells whose bits are set to marked, sixteen at a time where any is. Only rows of
+    // the grid have bits, and sixteen cells lie either all within a column and its padding or
+    // all beyond it.
+    static void markCells(std::int32_t* cells, std::uint64_t bits) {
+        const __m128i laneBits = _mm_setr_epi32(1, 2, 4, 8), marked = _mm_set1_epi32(kMarked);
+        for (int k = 0; k < 64; k += 16) {
+            if (((bits >> k) & 0xFFFF) == 0) continue;
+            for (int j = k; j < k + 16; j += 4) {
+                const __m128i lanes = _mm_and_si128(_mm_set1_epi32(int(bits >> j)), laneBits);
+                __m128i* four = reinterpret_cast<__m128i*>(cells + j);
+                const __m128i chosen = _mm_cmpeq_epi32(lanes, laneBits);
+                _mm_storeu_si128(four, _mm_blendv_epi8(_mm_loadu_si128(four), marked, chosen));
+            }
+        }
+    }
+
+    const Grid& mask_;
+    int wordsPerColumn_;
+    std::unique_ptr<CellBits[]> words_;
+    std::vector<std::uint64_t> read_;  // bit i: words_[i] holds the grid's cells
+};
+
+// Takes the open cells of column x from row `from` up to row `last`, up to the first that is
+// not; returns the last row taken (from - 1 when none).
+int takeUp(FillBits& bits, int x, int from, int last) {
+    int r = from;
+    while (r <= last) {
+        CellBits& word = bits.word(x, r / 64);
+        const int bit = r % 64;
+        const int run = std::min(std::countr_one(word.open >> bit), last - r + 1);
+        word.take(lowBits(run) << bit);
+        r += run;
+        if (bit + run < 64) break;
+    }
+    return r - 1;
 }
 
-// The same with AVX-512, sixteen cells at a time.
-template <class Pending>
-MIEN_AVX512 void markStretchStartsAvx512(std::int32_t* column, int from, int to, const Pending& pending) {
-    const __m512i dark = _mm512_set1_epi32(kDark);
-    unsigned darkBefore = 0;  // the cell below the sixteen is dark
-    for (int r = from; r <= to; r += 16) {
-        const auto lanes = __mmask16((1u << std::min(16, to - r + 1)) - 1);
-        const __m512i cells = _mm512_maskz_loadu_epi32(lanes, column + r);
-        const auto isDark = unsigned(_mm512_mask_cmpeq_epi32_mask(lanes, cells, dark));
-        for (unsigned starts = isDark & ~((isDark << 1) | darkBefore); starts != 0; starts &= starts - 1) {
-            const int start = r + std::countr_zero(starts);
-            column[start] = kMarked;
-            pending(start);
-        }
-        darkBefore = (isDark >> 15) & 1;
+// Likewise from row `from` down to row 0; returns the last row taken (from + 1 when none).
+int takeDown(FillBits& bits, int x, int from) {
+    int r = from;
+    while (r >= 0) {
+        CellBits& word = bits.word(x, r / 64);
+        const int bit = r % 64;
+        const int run = std::countl_one(word.open << (63 - bit));
+        word.take(lowBits(run) << (bit + 1 - run));
+        r -= run;
+        if (run <= bit) break;
     }
+    return r + 1;
+}
+
+// Rows low .. high of column x.
+struct Run {
+    int x, low, high;
+};
+
+// Cells of one column taken into the region whose run is still to be followed, with the run
+// beside them that they were found from (column x - side, every cell taken already).
+struct Stretch {
+    int x, low, high;
+    int side, besideLow, besideHigh;
+};
+
+// Takes every open cell of rows from .. to of column x, beside the cells of `run`, and hands on
+// each stretch of them. Inlined: it runs up to three times for each run.
+inline __attribute__((always_inline)) void takeStretches(FillBits& bits, int x, int from, int to, const Run& run,
+                                                         std::vector<Stretch>& pending) {
+    if (from > to) return;
+    const auto handOn = [&](int low, int high) { pending.push_back({x, low, high, x - run.x, run.low, run.high}); };
+    int open = -1;  // the first row of a stretch that goes on into the next word
+    for (int w = from / 64; w <= to / 64; ++w) {
+        const int base = 64 * w;
+        const int first = std::max(from, base) - base, last = std::min(to, base + 63) - base;
+        CellBits& word = bits.word(x, w);
+        std::uint64_t found = word.open & lowBits(last + 1) & ~lowBits(first);
+        word.take(found);
+        if (open >= 0 && !(found & 1)) {
+            handOn(open, base - 1);
+            open = -1;
+        }
+        while (found != 0) {
+            const int start = std::countr_zero(found);
+            const int length = std::countr_one(found >> start);
+            const int low = start == 0 && open >= 0 ? open : base + start;
+            open = -1;
+            if (start + length == 64) {
+                open = low;
+                break;
+            }
+            handOn(low, base + start + length - 1);
+            found &= ~(lowBits(length) << start);
+        }
+    }
+    if (open >= 0) handOn(open, to);
 }
 
 }  // namespace
@@ -322,73 +366,32 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
     // stay within the bounds (and the grid).
     const int highestX = std::min(boundWidth, mask.columns()) - 1;
     const int highestRow = std::min(boundHeight, mask.rows()) - 1;
-    // Marked cells whose run along their column is still to be followed, each with the run it
-    // was found beside. A column's cells lie next to each other, so runs are followed along r
-    // and their neighbour columns scanned.
-    struct Pending {
-        int x, r;
-        int besideX, besideLow, besideHigh;  // every cell of this run is marked already
-    };
-    std::vector<Pending> pending;
-    mask.at(seedX, seedRow) = kMarked;
-    pending.push_back({seedX, seedRow, -1, 0, -1});
-    const SimdLevel level = simdLevel();
-    const bool wide = level >= SimdLevel::Avx512, pair = level >= SimdLevel::Avx2;
+    // The region is followed in runs along a column, whose cells lie next to each other: every
+    // dark cell beside a run joins it by a step along x, and a run grows by steps along r from
+    // the cells it was found with.
+    FillBits bits(mask);
+    bits.word(seedX, seedRow / 64).take(std::uint64_t(1) << (seedRow % 64));  // the seed, dark or not
+    std::vector<Stretch> pending{{seedX, seedRow, seedRow, 0, 0, -1}};
     while (!pending.empty()) {
-        const Pending found = pending.back();
+        // Field by field: one wide copy of an entry just handed on would wait for its stores.
+        const Stretch& last = pending.back();
+        const int x = last.x, entrySide = last.side;
+        const int besideLow = last.besideLow, besideHigh = last.besideHigh;
+        const Run run{x, takeDown(bits, x, last.low - 1), takeUp(bits, x, last.high + 1, highestRow)};
         pending.pop_back();
-        const int x = found.x;
-        std::int32_t* column = mask.column(x);
-        // Runs are mostly short: the vector helpers only once the next cell is dark.
-        const bool darkBelow = found.r > 0 && column[found.r - 1] == kDark;
-        const bool darkAbove = found.r < highestRow && column[found.r + 1] == kDark;
-        const int low = !darkBelow ? found.r
-                        : wide     ? markDownAvx512(column, found.r - 1)
-                        : pair     ? markDownAvx2(column, found.r - 1)
-                                   : markDown(column, found.r - 1);
-        const int high = !darkAbove ? found.r
-                         : wide     ? markUpAvx512(column, found.r + 1, highestRow)
-                         : pair     ? markUpAvx2(column, found.r + 1, highestRow)
-                                    : markUp(column, found.r + 1, highestRow);
-        // One pending cell per stretch of dark cells in rows from .. to of the column beside:
-        // its run covers the stretch, except above the highest row, which no step to larger r
-        // reaches.
-        const auto markStretches = [&](int beside, int from, int to) {
-            std::int32_t* next = mask.column(beside);
-            const auto found = [&](int r) { pending.push_back({beside, r, x, low, high}); };
-            if (wide && to - from >= 15 && to <= highestRow) {
-                markStretchStartsAvx512(next, from, to, found);
-                return;
-            }
-            if (pair && to - from >= 7 && to <= highestRow) {
-                markStretchStartsAvx2(next, from, to, found);
-                return;
-            }
-            bool inStretch = false;
-            for (int i = from; i <= to; ++i) {
-                if (next[i] != kDark) {
-                    inStretch = false;
-                    continue;
-                }
-                if (!inStretch || i > highestRow) {
-                    next[i] = kMarked;
-                    pending.push_back({beside, i, x, low, high});
-                }
-                inStretch = true;
-            }
-        };
-        for (const int beside : {x - 1, x + 1}) {
-            const bool allowed = beside < x ? beside >= 0 : beside <= highestX;
-            if (!allowed) continue;
-            if (beside != found.besideX) {
-                markStretches(beside, low, high);
+        for (const int side : {-1, 1}) {
+            const int beside = run.x + side;
+            if (side < 0 ? beside < 0 : beside > highestX) continue;
+            if (side != -entrySide) {
+                takeStretches(bits, beside, run.low, run.high, run, pending);
                 continue;
             }
-            // The run this one was found beside is marked and needs no second look.
-            markStretches(beside, low, std::min(high, found.besideLow - 1));
-            markStretches(beside, std::max(low, found.besideHigh + 1), high);
+            // The run these cells were found beside needs no second look.
+            takeStretches(bits, beside, run.low, std::min(run.high, besideLow - 1), run, pending);
+            takeStretches(bits, beside, std::max(run.low, besideHigh + 1), run.high, run, pending);
         }
     }
+    bits.writeTaken(mask);
 }
 
 void smoothRegion(Grid& mask, Grid& snapshot) {

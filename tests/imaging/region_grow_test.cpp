@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -169,6 +170,34 @@ TEST_P(FillAtEveryLevel, MatchesCellByCellFill) {
 }
 
 MIEN_AT_EVERY_SIMD_LEVEL(FillAtEveryLevel);
+
+// Columns of 64 rows and more, whose runs and stretches cross from one 64-row word to the next,
+// and heights just off a word: the whole block of cells, padding included, must end as the
+// cell-by-cell fill leaves it.
+TEST(FillRegion, MatchesCellByCellFillAcrossWordBoundaries) {
+    std::mt19937 random(64);
+    struct Shape { int columns, rows; };
+    const Shape shapes[] = {{3, 1}, {5, 63}, {4, 64}, {4, 65}, {6, 127}, {7, 129}, {3, 200}};
+    for (const Shape shape : shapes) {
+        for (const double darkShare : {0.5, 0.85, 0.97, 1.0}) {
+            Grid start(shape.columns, shape.rows);
+            std::bernoulli_distribution dark(darkShare);
+            for (int x = 0; x < shape.columns; ++x)
+                for (int r = 0; r < shape.rows; ++r) start.at(x, r) = dark(random) ? 0 : 255;
+            std::uniform_int_distribution<int> seedX(0, shape.columns - 1), seedRow(0, shape.rows - 1);
+            for (const int height : {shape.rows, 64, 63, 1, 0, INT_MAX}) {
+                const int x = seedX(random), r = seedRow(random), width = x % 2 ? shape.columns : x + 1;
+                SCOPED_TRACE(testing::Message() << shape.columns << "x" << shape.rows << " dark " << darkShare
+                                                << " seed " << x << "," << r << " bounds " << width << "x" << height);
+                Grid fast = start, plain = start;
+                fillRegion(fast, x, r, width, height);
+                referenceFill(plain, x, r, width, height);
+                ASSERT_EQ(fast.byteCount(), plain.byteCount());
+                ASSERT_EQ(std::memcmp(fast.bytes(), plain.bytes(), fast.byteCount()), 0);
+            }
+        }
+    }
+}
 
 TEST(FillRegion, ZeroBoundsStepOnlyTowardSmallerXAndRow) {
     Grid mask;
