@@ -304,7 +304,7 @@ int takeDown(FillBits& bits, int x, int from) {
         CellBits& word = bits.word(x, r / 64);
         const int bit = r % 64;
         const int run = std::countl_one(word.open << (63 - bit));
-        word.take(lowBits(run) << (bit + 1 - run));
+        word.take(lowBits(bit + 1) & ~lowBits(bit + 1 - run));
         r -= run;
         if (run <= bit) break;
     }
