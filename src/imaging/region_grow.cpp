@@ -221,7 +221,7 @@ struct CellBits {
 // and works on bits; the taken cells are written back once at the end, in memory order.
 class FillBits {
 public:
-    explicit FillBits(const Grid& mask)
+    explicit FillBits(Grid& mask)
         : mask_(mask),
           wordsPerColumn_((mask.rows() + 63) / 64),
           words_(std::make_unique_for_overwrite<CellBits[]>(std::size_t(mask.columns()) * wordsPerColumn_)),
@@ -238,12 +238,12 @@ public:
     }
 
     // Marks every taken cell in the grid.
-    void writeTaken(Grid& mask) const {
+    void writeTaken() {
         for (std::size_t group = 0; group < read_.size(); ++group)
             for (std::uint64_t read = read_[group]; read != 0; read &= read - 1) {
                 const std::size_t index = 64 * group + std::countr_zero(read);
                 const auto x = int(index / wordsPerColumn_), w = int(index % wordsPerColumn_);
-                markCells(mask.column(x) + 64 * w, words_[index].taken);
+                markCells(mask_.column(x) + 64 * w, words_[index].taken);
             }
     }
 
@@ -276,7 +276,7 @@ private:
         }
     }
 
-    const Grid& mask_;
+    Grid& mask_;
     int wordsPerColumn_;
     std::unique_ptr<CellBits[]> words_;
     std::vector<std::uint64_t> read_;  // bit i: words_[i] holds the grid's cells
@@ -391,7 +391,7 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
             takeStretches(bits, beside, std::max(run.low, besideHigh + 1), run.high, run, pending);
         }
     }
-    bits.writeTaken(mask);
+    bits.writeTaken();
 }
 
 void smoothRegion(Grid& mask, Grid& snapshot) {
