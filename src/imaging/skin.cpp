@@ -326,12 +326,9 @@ MIEN_AVX2 int segmentRowAvx2(const std::uint8_t* source, std::uint8_t* target, i
 // The same tests on 64 pixels with AVX-512, lane by lane as above; comparisons give masks.
 // Widening bytes within each 128-bit lane leaves lane k of half h (0: unpacklo, 1: unpackhi)
 // with pixels 16 k + 8 h ... + 7, and widening those words leaves lane k of quarter q with pixels
-// 16 k + 8 h + 4 q ... + 3. Their comparison masks are put back in pixel order by depositing
-// each lane's bits where its pixels lie.
-MIEN_AVX512 inline std::uint64_t pixelsOfWords(__mmask32 words, int half) {
-    return _pdep_u64(words, std::uint64_t(0x00FF00FF00FF00FF) << (8 * half));
-}
-
+// 16 k + 8 h + 4 q ... + 3. The YCbCr test puts its masks back in pixel order by depositing each
+// lane's bits where its pixels lie; the HSV test, with more arithmetic and fewer shuffles to
+// share the vector units with, packs lane masks instead (packQuarters).
 MIEN_AVX512 inline std::uint64_t pixelsOfLanes(__mmask16 lanes, int half, int quarter) {
     return _pdep_u64(lanes, std::uint64_t(0x000F000F000F000F) << (8 * half + 4 * quarter));
 }
@@ -397,25 +394,35 @@ MIEN_AVX512ICL inline __attribute__((always_inline)) WideVerdict ycbcrWideIcl(co
     return {accepted, 0};
 }
 
-struct HueVerdict {
-    __mmask16 accepted, undecided;
+// Lane masks (all ones or zero) of the hue against the bound for the 16 pixels of one quarter:
+// within it, and not beyond it (which includes within).
+struct HueLanes {
+    __m512i within, notBeyond;
 };
 
-MIEN_AVX512 HueVerdict hueWide(__m512i numerator, __m512i redMinusGreen, __m512i greenMinusBlue, bool high) {
+MIEN_AVX512 inline __attribute__((always_inline)) HueLanes hueWide(__m512i numerator, __m512i redMinusGreen,
+                                                                   __m512i redMinusBlue, __m512i greenMinusBlue,
+                                                                   bool high) {
     const __m512i zero = _mm512_setzero_si512();
     const auto interleave = [high](__m512i a, __m512i b) MIEN_AVX512 {
         return high ? _mm512_unpackhi_epi16(a, b) : _mm512_unpacklo_epi16(a, b);
     };
     const __m512i paired = interleave(numerator, zero);
     const __m512 numeratorSquared = _mm512_cvtepi32_ps(_mm512_madd_epi16(paired, paired));
-    const __m512i redMinusBlue = _mm512_add_epi16(redMinusGreen, greenMinusBlue);
     const __m512 rootSquared = _mm512_cvtepi32_ps(
         _mm512_madd_epi16(interleave(redMinusGreen, redMinusBlue), interleave(redMinusGreen, greenMinusBlue)));
     const __mmask16 within =
         _mm512_cmp_ps_mask(numeratorSquared, _mm512_mul_ps(rootSquared, _mm512_set1_ps(kHueFactors.within)), _CMP_GT_OQ);
     const __mmask16 notBeyond =
         _mm512_cmp_ps_mask(numeratorSquared, _mm512_mul_ps(rootSquared, _mm512_set1_ps(kHueFactors.beyond)), _CMP_GE_OQ);
-    return {within, __mmask16(notBeyond & ~within)};
+    return {_mm512_movm_epi32(within), _mm512_movm_epi32(notBeyond)};
+}
+
+// The byte masks of 64 pixels from the lane masks (all ones or zero) of their quarters, by half
+// and quarter: packing undoes the widening lane by lane, which puts pixel i in byte i.
+MIEN_AVX512 inline __m512i packQuarters(const __m512i (&quarters)[2][2]) {
+    return _mm512_packs_epi16(_mm512_packs_epi32(quarters[0][0], quarters[0][1]),
+                              _mm512_packs_epi32(quarters[1][0], quarters[1][1]));
 }
 
 MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const block::WideChannels& pixels) {
@@ -426,38 +433,46 @@ MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const bloc
     const __mmask64 plainBytes = _mm512_cmpge_epu8_mask(maximum, _mm512_set1_epi8(90)) &
                                  _mm512_cmple_epu8_mask(pixels.blue, pixels.green) & _mm512_test_epi8_mask(spread, spread);
     if (plainBytes == 0) return {0, 0};
-    std::uint64_t plain = 0, accepted = 0, undecided = 0;
+    __m512i plainWords[2], within[2][2], notBeyond[2][2];
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m512i bytes) MIEN_AVX512 {
             return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
         };
         const __m512i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
-        const __m512i spreadTimes100 = _mm512_mullo_epi16(widen(spread), _mm512_set1_epi16(100));
-        const __m512i max16 = widen(maximum);
-        const __mmask32 insideSaturation =
-            _mm512_cmple_epi16_mask(_mm512_mullo_epi16(max16, _mm512_set1_epi16(23)), spreadTimes100) &
-            _mm512_cmple_epi16_mask(spreadTimes100, _mm512_mullo_epi16(max16, _mm512_set1_epi16(63)));
+        // The saturation bounds as in hsvBlock.
+        const __m512i spreadMax = half ? _mm512_unpackhi_epi8(spread, maximum) : _mm512_unpacklo_epi8(spread, maximum);
+        const __m512i overLow = _mm512_maddubs_epi16(spreadMax, _mm512_set1_epi16(std::int16_t(-23 * 256 + 100)));
+        const __m512i overHigh = _mm512_maddubs_epi16(spreadMax, _mm512_set1_epi16(std::int16_t(-63 * 256 + 100)));
         const __m512i numerator = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_add_epi16(red, red), green), blue);
-        plain |= pixelsOfWords(insideSaturation & _mm512_cmpgt_epi16_mask(numerator, zero), half);
+        plainWords[half] = _mm512_movm_epi16(_mm512_cmpge_epi16_mask(overLow, zero) &
+                                             _mm512_cmple_epi16_mask(overHigh, zero) &
+                                             _mm512_cmpgt_epi16_mask(numerator, zero));
         const __m512i redMinusGreen = _mm512_sub_epi16(red, green), greenMinusBlue = _mm512_sub_epi16(green, blue);
+        const __m512i redMinusBlue = _mm512_add_epi16(redMinusGreen, greenMinusBlue);
         for (int quarter = 0; quarter < 2; ++quarter) {
-            const HueVerdict hue = hueWide(numerator, redMinusGreen, greenMinusBlue, quarter == 1);
-            accepted |= pixelsOfLanes(hue.accepted, half, quarter);
-            undecided |= pixelsOfLanes(hue.undecided, half, quarter);
+            const HueLanes hue = hueWide(numerator, redMinusGreen, redMinusBlue, greenMinusBlue, quarter == 1);
+            within[half][quarter] = hue.within;
+            notBeyond[half][quarter] = hue.notBeyond;
         }
     }
-    plain &= plainBytes;
-    return {plain & accepted, plain & undecided};
+    const __mmask64 plain = plainBytes & _mm512_movepi8_mask(_mm512_packs_epi16(plainWords[0], plainWords[1]));
+    const __mmask64 accepted = plain & _mm512_movepi8_mask(packQuarters(within));
+    return {accepted, plain & ~accepted & _mm512_movepi8_mask(packQuarters(notBeyond))};
 }
 
-// The accepted pixels of 64 once the exact rule has settled the undecided ones.
-inline __mmask64 settleWide(WideVerdict verdict, const std::uint8_t* source) {
+// The accepted pixels of 64 once the exact rule has settled the undecided ones. Rarely needed,
+// so kept out of the pixel loop.
+__attribute__((noinline)) __mmask64 settleOpenWide(WideVerdict verdict, const std::uint8_t* source) {
     for (std::uint64_t open = verdict.undecided; open != 0; open &= open - 1) {
         const int i = __builtin_ctzll(open);
         const std::uint8_t* pixel = source + 3 * i;
         if (hsvSkinExact(pixel[2], pixel[1], pixel[0])) verdict.accepted |= __mmask64(1) << i;
     }
     return verdict.accepted;
+}
+
+inline __mmask64 settleWide(WideVerdict verdict, const std::uint8_t* source) {
+    return verdict.undecided == 0 ? verdict.accepted : settleOpenWide(verdict, source);
 }
 
 // 64 pixels at a time, then the rest as below. Undecided pixels are settled one by one.
@@ -488,9 +503,10 @@ MIEN_AVX512ICL int segmentRowAvx512Icl(const std::uint8_t* source, std::uint8_t*
                                    _mm512_loadu_si512(source + 128)};
         const __m512i accepted = _mm512_movm_epi8(settleWide(wideVerdict(block::channelsIcl(chunks)), source));
         for (int k = 0; k < 3; ++k) {
-            // chunk | ~accepted, bit by bit
+            // chunk | ~accepted, bit by bit; the chunk read again rather than kept across the settling
             const __m512i kept = block::spreadChunkIcl(accepted, k);
-            _mm512_storeu_si512(target + 64 * k, _mm512_ternarylogic_epi32(chunks[k], kept, kept, 0xF3));
+            const __m512i chunk = _mm512_loadu_si512(source + 64 * k);
+            _mm512_storeu_si512(target + 64 * k, _mm512_ternarylogic_epi32(chunk, kept, kept, 0xF3));
         }
     }
     return x;
