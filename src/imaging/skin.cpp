@@ -394,13 +394,15 @@ MIEN_AVX512ICL inline __attribute__((always_inline)) WideVerdict ycbcrWideIcl(co
     return {accepted, 0};
 }
 
-// Lane masks (all ones or zero) of the hue against the bound for the 16 pixels of one quarter:
-// within it, and not beyond it (which includes within).
-struct HueLanes {
-    __m512i within, notBeyond;
+// The hue against the bound for the 16 pixels of one quarter, as lanes whose sign bit says
+// whether the hue is surely within the bound, or surely beyond it. Each is the sign of a fused
+// multiply-add, which rounds only the difference: the sign is that of n^2 against the exact
+// product of root^2 and the factor.
+struct HueSigns {
+    __m512i within, beyond;
 };
 
-MIEN_AVX512 inline __attribute__((always_inline)) HueLanes hueWide(__m512i numerator, __m512i redMinusGreen,
+MIEN_AVX512 inline __attribute__((always_inline)) HueSigns hueWide(__m512i numerator, __m512i redMinusGreen,
                                                                    __m512i redMinusBlue, __m512i greenMinusBlue,
                                                                    bool high) {
     const __m512i zero = _mm512_setzero_si512();
@@ -411,19 +413,24 @@ MIEN_AVX512 inline __attribute__((always_inline)) HueLanes hueWide(__m512i numer
     const __m512 numeratorSquared = _mm512_cvtepi32_ps(_mm512_madd_epi16(paired, paired));
     const __m512 rootSquared = _mm512_cvtepi32_ps(
         _mm512_madd_epi16(interleave(redMinusGreen, redMinusBlue), interleave(redMinusGreen, greenMinusBlue)));
-    const __mmask16 within =
-        _mm512_cmp_ps_mask(numeratorSquared, _mm512_mul_ps(rootSquared, _mm512_set1_ps(kHueFactors.within)), _CMP_GT_OQ);
-    const __mmask16 notBeyond =
-        _mm512_cmp_ps_mask(numeratorSquared, _mm512_mul_ps(rootSquared, _mm512_set1_ps(kHueFactors.beyond)), _CMP_GE_OQ);
-    return {_mm512_movm_epi32(within), _mm512_movm_epi32(notBeyond)};
+    // root^2 within - n^2 < 0, and n^2 - root^2 beyond < 0
+    const __m512 within = _mm512_fmsub_ps(rootSquared, _mm512_set1_ps(kHueFactors.within), numeratorSquared);
+    const __m512 beyond = _mm512_fnmadd_ps(rootSquared, _mm512_set1_ps(kHueFactors.beyond), numeratorSquared);
+    return {_mm512_castps_si512(within), _mm512_castps_si512(beyond)};
 }
 
-// The byte masks of 64 pixels from the lane masks (all ones or zero) of their quarters, by half
-// and quarter: packing undoes the widening lane by lane, which puts pixel i in byte i.
+// The bytes of 64 pixels from the 32-bit lanes of their quarters, by half and quarter, each
+// byte negative where its lane is: packing with signed saturation keeps the sign and undoes the
+// widening lane by lane, which puts pixel i in byte i.
 MIEN_AVX512 inline __m512i packQuarters(const __m512i (&quarters)[2][2]) {
     return _mm512_packs_epi16(_mm512_packs_epi32(quarters[0][0], quarters[0][1]),
                               _mm512_packs_epi32(quarters[1][0], quarters[1][1]));
 }
+
+// Byte pairs (spread, max) weighted by (100, -23) and by (-100, 63), for multiply-adds of unsigned
+// bytes with signed ones.
+constexpr std::int16_t kSpreadMaxLow = std::int16_t(-23 * 256 + 100);
+constexpr std::int16_t kSpreadMaxHigh = std::int16_t(63 * 256 + std::uint8_t(-100));
 
 MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const block::WideChannels& pixels) {
     const __m512i zero = _mm512_setzero_si512();
@@ -433,31 +440,31 @@ MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const bloc
     const __mmask64 plainBytes = _mm512_cmpge_epu8_mask(maximum, _mm512_set1_epi8(90)) &
                                  _mm512_cmple_epu8_mask(pixels.blue, pixels.green) & _mm512_test_epi8_mask(spread, spread);
     if (plainBytes == 0) return {0, 0};
-    __m512i plainWords[2], within[2][2], notBeyond[2][2];
+    __m512i plainWords[2], within[2][2], beyond[2][2];
     for (int half = 0; half < 2; ++half) {
         const auto widen = [&](__m512i bytes) MIEN_AVX512 {
             return half ? _mm512_unpackhi_epi8(bytes, zero) : _mm512_unpacklo_epi8(bytes, zero);
         };
         const __m512i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
-        // The saturation bounds as in hsvBlock.
-        const __m512i spreadMax = half ? _mm512_unpackhi_epi8(spread, maximum) : _mm512_unpacklo_epi8(spread, maximum);
-        const __m512i overLow = _mm512_maddubs_epi16(spreadMax, _mm512_set1_epi16(std::int16_t(-23 * 256 + 100)));
-        const __m512i overHigh = _mm512_maddubs_epi16(spreadMax, _mm512_set1_epi16(std::int16_t(-63 * 256 + 100)));
-        const __m512i numerator = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_add_epi16(red, red), green), blue);
-        plainWords[half] = _mm512_movm_epi16(_mm512_cmpge_epi16_mask(overLow, zero) &
-                                             _mm512_cmple_epi16_mask(overHigh, zero) &
-                                             _mm512_cmpgt_epi16_mask(numerator, zero));
         const __m512i redMinusGreen = _mm512_sub_epi16(red, green), greenMinusBlue = _mm512_sub_epi16(green, blue);
         const __m512i redMinusBlue = _mm512_add_epi16(redMinusGreen, greenMinusBlue);
+        const __m512i numerator = _mm512_add_epi16(redMinusGreen, redMinusBlue);
+        // The saturation bounds as in hsvBlock, as 100 spread - 23 max >= 0 and 63 max - 100 spread
+        // >= 0; with numerator - 1 >= 0, a word is plain where none of the three has its sign bit.
+        const __m512i spreadMax = half ? _mm512_unpackhi_epi8(spread, maximum) : _mm512_unpacklo_epi8(spread, maximum);
+        const __m512i overLow = _mm512_maddubs_epi16(spreadMax, _mm512_set1_epi16(kSpreadMaxLow));
+        const __m512i underHigh = _mm512_maddubs_epi16(spreadMax, _mm512_set1_epi16(kSpreadMaxHigh));
+        const __m512i numeratorLess1 = _mm512_sub_epi16(numerator, _mm512_set1_epi16(1));
+        plainWords[half] = _mm512_ternarylogic_epi32(overLow, underHigh, numeratorLess1, 0x01);  // ~(a | b | c)
         for (int quarter = 0; quarter < 2; ++quarter) {
-            const HueLanes hue = hueWide(numerator, redMinusGreen, redMinusBlue, greenMinusBlue, quarter == 1);
+            const HueSigns hue = hueWide(numerator, redMinusGreen, redMinusBlue, greenMinusBlue, quarter == 1);
             within[half][quarter] = hue.within;
-            notBeyond[half][quarter] = hue.notBeyond;
+            beyond[half][quarter] = hue.beyond;
         }
     }
     const __mmask64 plain = plainBytes & _mm512_movepi8_mask(_mm512_packs_epi16(plainWords[0], plainWords[1]));
     const __mmask64 accepted = plain & _mm512_movepi8_mask(packQuarters(within));
-    return {accepted, plain & ~accepted & _mm512_movepi8_mask(packQuarters(notBeyond))};
+    return {accepted, plain & ~accepted & ~_mm512_movepi8_mask(packQuarters(beyond))};
 }
 
 // The accepted pixels of 64 once the exact rule has settled the undecided ones. Rarely needed,
