@@ -1,9 +1,12 @@
 #include "bench_input.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace mien::bench {
 
@@ -49,7 +52,34 @@ cv::Mat toMat(const Bitmap& bitmap) {
     return mat;
 }
 
-void recordBytesMoved(benchmark::State& state, double bytes) { state.counters["bytes"] = bytes; }
+namespace {
+
+double threadMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
+// Median of 15 copies between buffers written once beforehand.
+double memcpyMicros(std::size_t count) {
+    std::vector<char> from(count, 1), to(count, 2);
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        const double start = threadMicros();
+        std::memcpy(to.data(), from.data(), count);
+        benchmark::DoNotOptimize(to.data());
+        times.push_back(threadMicros() - start);
+    }
+    std::nth_element(times.begin(), times.begin() + 7, times.end());
+    return times[7];
+}
+
+}  // namespace
+
+void recordBytesMoved(benchmark::State& state, double bytes) {
+    state.counters["bytes"] = bytes;
+    state.counters["memcpy_us"] = memcpyMicros(std::size_t(bytes / 2));
+}
 
 double bitmapBytes(int width, int height) { return double(Bitmap(width, height).stride()) * height; }
 

@@ -15,7 +15,9 @@ const Bitmap& photo(int width, int height);
 cv::Mat toMat(const Bitmap& bitmap);
 
 // Records the bytes our operation must read and write at this size (its input, its outputs and
-// the grids it keeps); main compares its time with a memcpy moving as many bytes.
+// the grids it keeps), and the median time of a memcpy moving as many bytes (half of them read,
+// half written), taken right after the operation's own runs so that both meet the machine in the
+// same state; main compares the two.
 void recordBytesMoved(benchmark::State& state, double bytes);
 
 // The bytes of a 24-bit bitmap and of a grid of 32-bit cells of that many pixels.

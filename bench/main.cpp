@@ -3,9 +3,12 @@
 // and, for every operation measured at the largest size, how close it comes to the memory limit:
 //   LIMIT <operation> <width>x<height> <ours-median-us> <bytes-moved> <memcpy-us> <ours/memcpy>
 // where bytes-moved is what the operation must read and write (the "bytes" counter its
-// benchmark records) and memcpy-us the median time, in this run, of a memcpy that moves as many
-// bytes (half of them read, half written). Times are the thread's CPU time: on a machine shared
-// with other work, wall time mostly measures how long the thread waited for a core.
+// benchmark records) and memcpy-us the median time of a memcpy that moves as many bytes (half of
+// them read, half written), timed after each repetition of the operation (the "memcpy_us"
+// counter). Times are the thread's CPU time: on a machine shared with other work, wall time
+// mostly measures how long the thread waited for a core. The repetitions of all benchmarks run
+// interleaved in random order, so that a machine whose speed drifts over the run meets ours, the
+// peer and the memcpy alike.
 // Benchmarks are named BM_<operation>_mien/<w>/<h> and BM_<operation>_opencv/<w>/<h>, with
 // "_" in the operation standing for "-".
 #include <benchmark/benchmark.h>
@@ -13,10 +16,7 @@
 #include <unistd.h>
 #include <opencv2/core.hpp>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <map>
 #include <regex>
 #include <string>
@@ -53,7 +53,9 @@ public:
             auto& pair = medians[key];
             (parts[2] == "mien" ? pair.first : pair.second) = micros;
             const auto bytes = run.counters.find("bytes");
-            if (parts[2] == "mien" && bytes != run.counters.end()) bytesMoved[key] = bytes->second.value;
+            const auto copy = run.counters.find("memcpy_us");
+            if (parts[2] == "mien" && bytes != run.counters.end() && copy != run.counters.end())
+                limits[key] = {bytes->second.value, copy->second.value};
         }
     }
 
@@ -66,38 +68,22 @@ public:
     }
 
     void printLimits(const std::string& size) const {
-        for (const auto& [key, bytes] : bytesMoved) {
-            if (key.size != size || bytes <= 0) continue;
+        for (const auto& [key, limit] : limits) {
+            if (key.size != size || limit.bytes <= 0 || limit.memcpyMicros <= 0) continue;
             const double ours = medians.at(key).first;
-            const double copy = memcpyMicros(std::size_t(bytes / 2));
-            std::printf("LIMIT %s %s %.2f %.0f %.2f %.3f\n", key.operation.c_str(), key.size.c_str(), ours, bytes,
-                        copy, ours / copy);
+            std::printf("LIMIT %s %s %.2f %.0f %.2f %.3f\n", key.operation.c_str(), key.size.c_str(), ours, limit.bytes,
+                        limit.memcpyMicros, ours / limit.memcpyMicros);
         }
     }
 
 private:
-    static double threadMicros() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
-    }
-
-    // Median of 15 copies between buffers written once beforehand.
-    static double memcpyMicros(std::size_t count) {
-        std::vector<char> from(count, 1), to(count, 2);
-        std::vector<double> times;
-        for (int i = 0; i < 15; ++i) {
-            const double start = threadMicros();
-            std::memcpy(to.data(), from.data(), count);
-            benchmark::DoNotOptimize(to.data());
-            times.push_back(threadMicros() - start);
-        }
-        std::nth_element(times.begin(), times.begin() + 7, times.end());
-        return times[7];
-    }
+    struct Limit {
+        double bytes;
+        double memcpyMicros;  // median over the repetitions
+    };
 
     std::map<Key, std::pair<double, double>> medians;
-    std::map<Key, double> bytesMoved;
+    std::map<Key, Limit> limits;
 };
 
 }  // namespace
@@ -112,8 +98,10 @@ int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=7";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
     args.push_back(repetitions.data());
     args.push_back(aggregates.data());
+    args.push_back(interleaving.data());
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     MedianCollector collector;
