@@ -81,6 +81,11 @@ bool hsvFast(int red, int green, int blue) {
     return verdict == Undecided ? hsvSkinExact(red, green, blue) : verdict == Accept;
 }
 
+// Byte pairs (spread, max) weighted by (100, -23) and by (-100, 63), for multiply-adds of unsigned
+// bytes with signed ones.
+constexpr std::int16_t kSpreadMaxLow = std::int16_t(-23 * 256 + 100);
+constexpr std::int16_t kSpreadMaxHigh = std::int16_t(63 * 256 + std::uint8_t(-100));
+
 // Accept masks of 16 pixels, one byte each (0xFF accepted). The same tests as above in vector
 // lanes; HSV leaves a second mask of undecided pixels, which the exact rule settles one by one.
 struct BlockVerdict {
@@ -148,7 +153,7 @@ BlockVerdict hsvBlock(const block::Channels& pixels) {
         // 100 spread - 23 max and 100 spread - 63 max from byte pairs (spread, max), by multiply-adds
         // of unsigned bytes with signed ones; both lie well within 16 bits.
         const __m128i spreadMax = half ? _mm_unpackhi_epi8(spread, maximum) : _mm_unpacklo_epi8(spread, maximum);
-        const __m128i overLow = _mm_maddubs_epi16(spreadMax, _mm_set1_epi16(std::int16_t(-23 * 256 + 100)));
+        const __m128i overLow = _mm_maddubs_epi16(spreadMax, _mm_set1_epi16(kSpreadMaxLow));
         const __m128i overHigh = _mm_maddubs_epi16(spreadMax, _mm_set1_epi16(std::int16_t(-63 * 256 + 100)));
         const __m128i outsideSaturation = _mm_or_si128(_mm_cmpgt_epi16(zero, overLow), _mm_cmpgt_epi16(overHigh, zero));
         const __m128i numerator = _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(red, red), green), blue);
@@ -273,7 +278,7 @@ MIEN_AVX2 inline __attribute__((always_inline)) PairVerdict hsvPair(const block:
         const __m256i red = widen(pixels.red), green = widen(pixels.green), blue = widen(pixels.blue);
         // The saturation bounds as in hsvBlock.
         const __m256i spreadMax = half ? _mm256_unpackhi_epi8(spread, maximum) : _mm256_unpacklo_epi8(spread, maximum);
-        const __m256i overLow = _mm256_maddubs_epi16(spreadMax, _mm256_set1_epi16(std::int16_t(-23 * 256 + 100)));
+        const __m256i overLow = _mm256_maddubs_epi16(spreadMax, _mm256_set1_epi16(kSpreadMaxLow));
         const __m256i overHigh = _mm256_maddubs_epi16(spreadMax, _mm256_set1_epi16(std::int16_t(-63 * 256 + 100)));
         const __m256i outsideSaturation =
             _mm256_or_si256(_mm256_cmpgt_epi16(zero, overLow), _mm256_cmpgt_epi16(overHigh, zero));
@@ -426,11 +431,6 @@ MIEN_AVX512 inline __m512i packQuarters(const __m512i (&quarters)[2][2]) {
     return _mm512_packs_epi16(_mm512_packs_epi32(quarters[0][0], quarters[0][1]),
                               _mm512_packs_epi32(quarters[1][0], quarters[1][1]));
 }
-
-// Byte pairs (spread, max) weighted by (100, -23) and by (-100, 63), for multiply-adds of unsigned
-// bytes with signed ones.
-constexpr std::int16_t kSpreadMaxLow = std::int16_t(-23 * 256 + 100);
-constexpr std::int16_t kSpreadMaxHigh = std::int16_t(63 * 256 + std::uint8_t(-100));
 
 MIEN_AVX512 inline __attribute__((always_inline)) WideVerdict hsvWide(const block::WideChannels& pixels) {
     const __m512i zero = _mm512_setzero_si512();
