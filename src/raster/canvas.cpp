@@ -149,12 +149,12 @@ struct AxisSpan {
     std::size_t pixels = 0;
     std::uint64_t total = 0;
 
-    // Appends the next source pixel of the span.
-    void add(std::uint64_t weight) {
+    // Appends the next `count` source pixels of the span, all of one weight.
+    void add(std::uint64_t weight, std::size_t count = 1) {
         if (runCount == 0 || runs[runCount - 1].weight != weight) runs[runCount++] = {weight, 0};
-        ++runs[runCount - 1].count;
-        ++pixels;
-        total += weight;
+        runs[runCount - 1].count += count;
+        pixels += count;
+        total += weight * count;
     }
     std::span<const WeightRun> weightRuns() const { return {runs.data(), std::size_t(runCount)}; }
 };
@@ -178,8 +178,14 @@ AxisSpan spanOver(int target, Wide low, Wide high, Wide unit, int sourceLimit) {
     }
     const Wide end = std::min(high, Wide(sourceLimit) * unit);
     span.first = int(std::clamp<std::int64_t>(floorDiv(low, unit), 0, sourceLimit));
-    for (Wide edge = Wide(span.first) * unit; edge < end; edge += unit)
-        span.add(std::uint64_t(std::min(edge + unit, end) - std::max(edge, low)));
+    Wide edge = Wide(span.first) * unit;
+    if (edge >= end) return span;
+    span.add(std::uint64_t(std::min(edge + unit, end) - std::max(edge, low)));
+    edge += unit;
+    const Wide whole = edge < end ? (end - edge) / unit : 0;  // the pixels inside, each weighing unit
+    if (whole > 0) span.add(std::uint64_t(unit), std::size_t(whole));
+    edge += whole * unit;
+    if (edge < end) span.add(std::uint64_t(end - edge));
     return span;
 }
 
@@ -422,11 +428,114 @@ MIEN_AVX2 void sumStretchesAvx2(const std::vector<Stretch>& stretches, std::size
     sumStretchesFrom(stretches, step, i, count, sums);
 }
 
+// Four source rows and their weights, one byte each, the first row's lowest. Rows past the last
+// of a target row repeat its first at weight 0.
+struct RowQuad {
+    std::array<const std::uint8_t*, 4> rows;
+    std::uint32_t weights;
+};
+
+// The dot products take bytes as unsigned and weights as signed bytes, into signed 32-bit sums,
+// which up to 1024 rows of weights up to 127 keep below 2^31. Taller target rows go as stretches,
+// whose list stays short.
+constexpr std::size_t kLargestQuadRows = 1024;
+
+bool fitsQuads(const AxisSpan& row) {
+    if (row.pixels > kLargestQuadRows) return false;
+    for (const WeightRun& run : row.weightRuns())
+        if (run.weight > 127) return false;
+    return true;
+}
+
+// The rows of a target row four by four; `bytesOf(r)` gives where row r's bytes start.
+template <typename BytesOf>
+void quadsOf(const AxisSpan& row, BytesOf bytesOf, std::vector<RowQuad>& quads) {
+    quads.clear();
+    std::size_t r = 0;
+    for (const WeightRun& run : row.weightRuns())
+        for (const std::size_t end = r + run.count; r < end; ++r) {
+            if (r % 4 == 0) quads.push_back({{bytesOf(r), bytesOf(r), bytesOf(r), bytesOf(r)}, 0});
+            quads.back().rows[r % 4] = bytesOf(r);
+            quads.back().weights |= std::uint32_t(run.weight) << (8 * (r % 4));
+        }
+}
+
+// sums[i] = the weighted sum of byte i over the quads' rows, for strips of 64 * kVectors bytes from
+// i = `from` while whole strips fit in count; returns where it stopped. The four rows' bytes
+// interleaved make groups of four that one dot product with the four weights adds into 32 bits.
+// Interleaving works within 128-bit lanes: of the four sums per vector, sum q holds bytes 4q to
+// 4q + 3 of each lane, which a transpose of lanes puts back in order.
+template <int kVectors>
+MIEN_AVX512ICL std::size_t sumQuadStripsAvx512Icl(const std::vector<RowQuad>& quads, std::size_t from,
+                                                  std::size_t count, std::uint32_t* sums) {
+    constexpr std::size_t kStrip = 64 * kVectors;
+    std::size_t i = from;
+    for (; i + kStrip <= count; i += kStrip) {
+        __m512i total[kVectors][4];
+        for (auto& four : total)
+            for (__m512i& sixteen : four) sixteen = _mm512_setzero_si512();
+        for (const RowQuad& quad : quads) {
+            const __m512i weights = _mm512_set1_epi32(int(quad.weights));
+            // Dozens of rows are read side by side, more than the processor follows on its own.
+            for (const std::uint8_t* row : quad.rows)
+                for (int v = 0; v < kVectors; ++v)
+                    _mm_prefetch(reinterpret_cast<const char*>(row + i + 4 * kStrip + 64 * v), _MM_HINT_T0);
+            for (int v = 0; v < kVectors; ++v) {
+                const auto load = [&](int r) MIEN_AVX512ICL { return _mm512_loadu_si512(quad.rows[r] + i + 64 * v); };
+                const __m512i a = load(0), b = load(1), c = load(2), d = load(3);
+                const __m512i abLow = _mm512_unpacklo_epi8(a, b), abHigh = _mm512_unpackhi_epi8(a, b);
+                const __m512i cdLow = _mm512_unpacklo_epi8(c, d), cdHigh = _mm512_unpackhi_epi8(c, d);
+                const __m512i groups[4] = {_mm512_unpacklo_epi16(abLow, cdLow), _mm512_unpackhi_epi16(abLow, cdLow),
+                                           _mm512_unpacklo_epi16(abHigh, cdHigh),
+                                           _mm512_unpackhi_epi16(abHigh, cdHigh)};
+                for (int q = 0; q < 4; ++q) total[v][q] = _mm512_dpbusd_epi32(total[v][q], groups[q], weights);
+            }
+        }
+        for (int v = 0; v < kVectors; ++v) {
+            const __m512i* t = total[v];
+            const __m512i lowLanes01 = _mm512_shuffle_i32x4(t[0], t[1], 0x44);
+            const __m512i lowLanes23 = _mm512_shuffle_i32x4(t[2], t[3], 0x44);
+            const __m512i highLanes01 = _mm512_shuffle_i32x4(t[0], t[1], 0xEE);
+            const __m512i highLanes23 = _mm512_shuffle_i32x4(t[2], t[3], 0xEE);
+            std::uint32_t* out = sums + i + 64 * v;
+            _mm512_storeu_si512(out, _mm512_shuffle_i32x4(lowLanes01, lowLanes23, 0x88));
+            _mm512_storeu_si512(out + 16, _mm512_shuffle_i32x4(lowLanes01, lowLanes23, 0xDD));
+            _mm512_storeu_si512(out + 32, _mm512_shuffle_i32x4(highLanes01, highLanes23, 0x88));
+            _mm512_storeu_si512(out + 48, _mm512_shuffle_i32x4(highLanes01, highLanes23, 0xDD));
+        }
+    }
+    return i;
+}
+
+// Bytes from `from` on one by one.
+void sumQuadsFrom(const std::vector<RowQuad>& quads, std::size_t from, std::size_t count, std::uint32_t* sums) {
+    for (std::size_t i = from; i < count; ++i) {
+        std::uint32_t sum = 0;
+        for (const RowQuad& quad : quads)
+            for (int r = 0; r < 4; ++r) sum += ((quad.weights >> (8 * r)) & 0xFF) * quad.rows[std::size_t(r)][i];
+        sums[i] = sum;
+    }
+}
+
+MIEN_AVX512ICL void sumQuadsAvx512Icl(const std::vector<RowQuad>& quads, std::size_t count, std::uint32_t* sums) {
+    std::size_t i = sumQuadStripsAvx512Icl<2>(quads, 0, count, sums);
+    i = sumQuadStripsAvx512Icl<1>(quads, i, count, sums);
+    sumQuadsFrom(quads, i, count, sums);
+}
+
+// What the row sums of one target row reuse from the last.
+struct RowScratch {
+    std::vector<Stretch> stretches;
+    std::vector<RowQuad> quads;
+};
+
 // Sets `sums` to the weighted source rows of one target row (count bytes from column byte `from`
 // of each row). From the AVX2 level on the rows go as stretches of equal weight, as the inside of
-// a reduction has, each added unweighted first and weighted once; the sums are the same.
+// a reduction has, each added unweighted first and weighted once; with dot products of bytes,
+// where the weights fit them, four rows go at once, weighted as they are added. The sums are
+// the same.
 void sumWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
-                     std::vector<Stretch>& stretches, std::uint32_t* sums) {
+                     RowScratch& scratch, std::uint32_t* sums) {
     const auto bytesOf = [&](std::size_t r) { return source.row(row.first + int(r)) + from; };
     const SimdLevel level = simdLevel();
     if (level < SimdLevel::Avx2) {
@@ -437,6 +546,12 @@ void sumWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from
                 addWeightedRow(bytesOf(r), count, std::uint32_t(run.weight), sums);
         return;
     }
+    if (level >= SimdLevel::Avx512Icl && fitsQuads(row)) {
+        quadsOf(row, bytesOf, scratch.quads);
+        sumQuadsAvx512Icl(scratch.quads, count, sums);
+        return;
+    }
+    std::vector<Stretch>& stretches = scratch.stretches;
     stretches.clear();
     std::size_t r = 0;
     for (const WeightRun& run : row.weightRuns())
@@ -545,9 +660,9 @@ void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vec
     const bool pixelSumsFit32 = largestTotal(rows) * 255 * largestTotal(columns) < (std::uint64_t(1) << 32);
     const std::size_t bytes = 3 * std::size_t(to - from);
     std::vector<std::uint32_t> sums(bytes + 1);
-    std::vector<Stretch> stretches;
+    RowScratch scratch;
     for (const AxisSpan& row : rows) {
-        sumWeightedRows(source, row, 3 * std::size_t(from), bytes, stretches, sums.data());
+        sumWeightedRows(source, row, 3 * std::size_t(from), bytes, scratch, sums.data());
         std::uint8_t* out = target.row(row.target);
         if (pixelSumsFit32) averageColumns<std::uint32_t>(sums.data(), from, columns, row.total, out);
         else averageColumns<std::uint64_t>(sums.data(), from, columns, row.total, out);

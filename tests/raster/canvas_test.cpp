@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,32 @@ TEST_P(CopyRectAtEveryLevel, TallReductionMatchesThePixelByPixelAreaAverage) {
                     reduced, referenceReduction(6, 3, clSilver, target, source, {0, 0, width, 700})));
             }
         }
+}
+
+// Row weights beyond a signed byte: 300 source rows into 200 target rows weigh them 200 and 100
+// in units of 1 / 200.
+TEST_P(CopyRectAtEveryLevel, ReductionWithLargeRowWeightsMatchesThePixelByPixelAreaAverage) {
+    Bitmap source(23, 300);
+    std::uint32_t state = 4242;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            source.setPixel(x, y, state >> 8);
+        }
+    Bitmap reduced = filled(3, 200, clSilver);
+    reduced.canvas().copyRect({0, 0, 3, 200}, source, {0, 0, 23, 300});
+    EXPECT_TRUE(test_support::samePixelsAs(reduced,
+                                           referenceReduction(3, 200, clSilver, {0, 0, 3, 200}, source, {0, 0, 23, 300})));
+}
+
+// A row sum past 2^31 and below 2^32: 8.5 million white rows into one pixel stay white.
+TEST_P(CopyRectAtEveryLevel, RowSumsPastTwoToTheThirtyFirstStayWhole) {
+    constexpr int kRows = 8'500'000;
+    Bitmap source(1, kRows);
+    for (int y = 0; y < kRows; ++y) std::memset(source.row(y), 0xFF, 3);
+    Bitmap target = filled(1, 1, clSilver);
+    target.canvas().copyRect({0, 0, 1, 1}, source, {0, 0, 1, kRows});
+    EXPECT_EQ(target.pixel(0, 0), clWhite);
 }
 
 // A target pixel whose average is exactly a half rounds up, whatever its total: rows of w pixels,
