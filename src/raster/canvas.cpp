@@ -428,8 +428,8 @@ MIEN_AVX2 void sumStretchesAvx2(const std::vector<Stretch>& stretches, std::size
     sumStretchesFrom(stretches, step, i, count, sums);
 }
 
-// Four source rows and their weights, one byte each, the first row's lowest. Rows past the last
-// of a target row repeat its first at weight 0.
+// Four source rows and their weights, one byte each, the first row's lowest. The rows that pad
+// a target row's last quad repeat that quad's first row, at weight 0.
 struct RowQuad {
     std::array<const std::uint8_t*, 4> rows;
     std::uint32_t weights;

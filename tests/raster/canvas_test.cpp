@@ -276,16 +276,22 @@ Bitmap referenceReduction(int width, int height, TColor background, const TRect&
     return result;
 }
 
-using CopyRectAtEveryLevel = EverySimdLevel;
-
-TEST_P(CopyRectAtEveryLevel, ReductionMatchesThePixelByPixelAreaAverage) {
-    Bitmap source(23, 17);
-    std::uint32_t state = 12345;
-    for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < source.width(); ++x) {
+// Pixels from a linear congruential sequence started at `seed`.
+Bitmap randomPixels(int width, int height, std::uint32_t seed) {
+    Bitmap source(width, height);
+    std::uint32_t state = seed;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             state = state * 1664525u + 1013904223u;
             source.setPixel(x, y, state >> 8);
         }
+    return source;
+}
+
+using CopyRectAtEveryLevel = EverySimdLevel;
+
+TEST_P(CopyRectAtEveryLevel, ReductionMatchesThePixelByPixelAreaAverage) {
+    const Bitmap source = randomPixels(23, 17, 12345);
     struct Case {
         TRect target, from;
     };
@@ -336,13 +342,7 @@ TEST_P(CopyRectAtEveryLevel, TallReductionMatchesThePixelByPixelAreaAverage) {
 // Row weights beyond a signed byte: 300 source rows into 200 target rows weigh them 200 and 100
 // in units of 1 / 200.
 TEST_P(CopyRectAtEveryLevel, ReductionWithLargeRowWeightsMatchesThePixelByPixelAreaAverage) {
-    Bitmap source(23, 300);
-    std::uint32_t state = 4242;
-    for (int y = 0; y < source.height(); ++y)
-        for (int x = 0; x < source.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            source.setPixel(x, y, state >> 8);
-        }
+    const Bitmap source = randomPixels(23, 300, 4242);
     Bitmap reduced = filled(3, 200, clSilver);
     reduced.canvas().copyRect({0, 0, 3, 200}, source, {0, 0, 23, 300});
     EXPECT_TRUE(test_support::samePixelsAs(reduced,
