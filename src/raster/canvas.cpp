@@ -574,11 +574,11 @@ bool fitsRowSums(const std::vector<AxisSpan>& columns, const std::vector<AxisSpa
 }
 
 // One target row from its row of channel sums (starting at source column `from`): the columns
-// of each target pixel weighted, a run of equal weights added first and weighted once. `Sum`
-// holds a whole target pixel's sum.
-template <typename Sum>
+// of each target pixel weighted, a run of equal weights added first and weighted once, in 64-bit
+// sums for the reductions whose target pixels' sums may pass 32 bits.
 void averageColumns(const std::uint32_t* sums, int from, const std::vector<AxisSpan>& columns, std::uint64_t rowTotal,
                     std::uint8_t* out) {
+    using Sum = std::uint64_t;
     for (const AxisSpan& column : columns) {
         const std::uint32_t* sum = sums + 3 * std::size_t(column.first - from);
         Sum channel[3] = {0, 0, 0};
@@ -606,24 +606,60 @@ std::uint8_t roundedAverageByReciprocal(std::uint32_t sum, std::uint32_t total, 
     return std::uint8_t(quotient);
 }
 
-// The same where a target pixel's sum fits 32 bits: a column's three channels added at once, four
-// lanes wide (the fourth lane, the next column's first channel, goes unused; the row of sums has
-// one more element for the last column's), and the averages taken by multiplying with the
-// reciprocal of the total, which most pixels of a row share.
-template <>
-void averageColumns<std::uint32_t>(const std::uint32_t* sums, int from, const std::vector<AxisSpan>& columns,
-                                   std::uint64_t rowTotal, std::uint8_t* out) {
-    std::uint32_t reciprocalOf = 0;
-    double reciprocal = 0;
-    for (const AxisSpan& column : columns) {
-        const std::uint32_t* sum = sums + 3 * std::size_t(column.first - from);
+// roundedAverageByReciprocal for eight sums at a time while eight remain: the same operations on
+// the same numbers, so the same results. Returns how many it took.
+MIEN_AVX512 std::size_t roundAveragesAvx512(const std::uint32_t* sums, const std::uint32_t* totals,
+                                            const double* reciprocals, std::size_t count, std::uint8_t* out) {
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m512i sum = _mm512_cvtepu32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i)));
+        const __m512i total = _mm512_cvtepu32_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(totals + i)));
+        const __m512i dividend = _mm512_add_epi64(_mm512_add_epi64(sum, sum), total);
+        const __m512i divisor = _mm512_add_epi64(total, total);
+        const __m512i quotient =
+            _mm512_cvttpd_epi64(_mm512_mul_pd(_mm512_cvtepi64_pd(dividend), _mm512_loadu_pd(reciprocals + i)));
+        const __m512i next = _mm512_add_epi64(quotient, _mm512_set1_epi64(1));
+        const __mmask8 short_ = _mm512_cmple_epu64_mask(_mm512_mullo_epi64(next, divisor), dividend);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                         _mm512_cvtepi64_epi8(_mm512_mask_mov_epi64(quotient, short_, next)));
+    }
+    return i;
+}
+
+// The target pixels of one row where each pixel's sum fits 32 bits. A column's three channels are
+// added at once, four lanes wide (the fourth lane, the next column's first channel, goes unused;
+// the row of sums has one more element for the last column's), into a row of channel sums; then
+// all of them are averaged by multiplying with the reciprocals of their totals, which stay the
+// same from row to row while the row's own total does.
+class ColumnAverager {
+public:
+    ColumnAverager(const std::vector<AxisSpan>& columns, int from)
+        : columns_(columns), from_(from), channelSums_(3 * columns.size() + 1), totals_(3 * columns.size()),
+          reciprocals_(3 * columns.size()), averages_(3 * columns.size()) {}
+
+    void averageRow(const std::uint32_t* sums, std::uint64_t rowTotal, std::uint8_t* out) {
+        for (std::size_t k = 0; k < columns_.size(); ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&channelSums_[3 * k]), columnChannels(sums, columns_[k]));
+        if (rowTotal != totalsOf_) takeTotals(rowTotal);
+        const std::size_t count = averages_.size();
+        std::size_t i = 0;
+        if (simdLevel() >= SimdLevel::Avx512)
+            i = roundAveragesAvx512(channelSums_.data(), totals_.data(), reciprocals_.data(), count, averages_.data());
+        for (; i < count; ++i) averages_[i] = roundedAverageByReciprocal(channelSums_[i], totals_[i], reciprocals_[i]);
+        for (std::size_t k = 0; k < columns_.size(); ++k)
+            std::memcpy(out + 3 * std::size_t(columns_[k].target), &averages_[3 * k], 3);
+    }
+
+private:
+    __m128i columnChannels(const std::uint32_t* sums, const AxisSpan& column) const {
+        const std::uint32_t* sum = sums + 3 * std::size_t(column.first - from_);
+        const auto columnAt = [](const std::uint32_t* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
         __m128i channels = _mm_setzero_si128();
         for (const WeightRun& run : column.weightRuns()) {
             // Two columns a step into two sums, so that one column's additions need not wait for
             // the last one's.
-            const auto columnAt = [](const std::uint32_t* at) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            };
             __m128i even = _mm_setzero_si128(), odd = _mm_setzero_si128();
             std::size_t c = 0;
             for (; c + 2 <= run.count; c += 2, sum += 6) {
@@ -637,17 +673,25 @@ void averageColumns<std::uint32_t>(const std::uint32_t* sums, int from, const st
             const __m128i plain = _mm_add_epi32(even, odd);
             channels = _mm_add_epi32(channels, _mm_mullo_epi32(plain, _mm_set1_epi32(int(run.weight))));
         }
-        const auto total = std::uint32_t(rowTotal * column.total);
-        if (total != reciprocalOf) {
-            reciprocalOf = total;
-            reciprocal = 1.0 / (2.0 * total);
-        }
-        std::uint8_t* pixel = out + 3 * std::size_t(column.target);
-        pixel[0] = roundedAverageByReciprocal(std::uint32_t(_mm_cvtsi128_si32(channels)), total, reciprocal);
-        pixel[1] = roundedAverageByReciprocal(std::uint32_t(_mm_extract_epi32(channels, 1)), total, reciprocal);
-        pixel[2] = roundedAverageByReciprocal(std::uint32_t(_mm_extract_epi32(channels, 2)), total, reciprocal);
+        return channels;
     }
-}
+
+    void takeTotals(std::uint64_t rowTotal) {
+        totalsOf_ = rowTotal;
+        for (std::size_t k = 0; k < columns_.size(); ++k) {
+            const auto total = std::uint32_t(rowTotal * columns_[k].total);
+            std::fill_n(&totals_[3 * k], 3, total);
+            std::fill_n(&reciprocals_[3 * k], 3, 1.0 / (2.0 * total));
+        }
+    }
+
+    const std::vector<AxisSpan>& columns_;
+    int from_;
+    std::vector<std::uint32_t> channelSums_, totals_;
+    std::vector<double> reciprocals_;
+    std::vector<std::uint8_t> averages_;
+    std::uint64_t totalsOf_ = 0;  // the row total that totals_ and reciprocals_ are for
+};
 
 void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vector<AxisSpan>& columns,
                             const std::vector<AxisSpan>& rows) {
@@ -661,11 +705,12 @@ void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vec
     const std::size_t bytes = 3 * std::size_t(to - from);
     std::vector<std::uint32_t> sums(bytes + 1);
     RowScratch scratch;
+    ColumnAverager averager(columns, from);
     for (const AxisSpan& row : rows) {
         sumWeightedRows(source, row, 3 * std::size_t(from), bytes, scratch, sums.data());
         std::uint8_t* out = target.row(row.target);
-        if (pixelSumsFit32) averageColumns<std::uint32_t>(sums.data(), from, columns, row.total, out);
-        else averageColumns<std::uint64_t>(sums.data(), from, columns, row.total, out);
+        if (pixelSumsFit32) averager.averageRow(sums.data(), row.total, out);
+        else averageColumns(sums.data(), from, columns, row.total, out);
     }
 }
 

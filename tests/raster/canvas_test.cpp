@@ -359,20 +359,24 @@ TEST_P(CopyRectAtEveryLevel, RowSumsPastTwoToTheThirtyFirstStayWhole) {
     EXPECT_EQ(target.pixel(0, 0), clWhite);
 }
 
-// A target pixel whose average is exactly a half rounds up, whatever its total: rows of w pixels,
-// half of them m - 1 and half m, reduced to one pixel, for every even w up to 400.
+// A target pixel whose average is exactly a half rounds up, whatever its total: blocks of w
+// pixels, half of them m - 1 and half m, each reduced to one pixel, for every even w up to 400;
+// one block alone and four side by side, whose twelve channels are averaged together.
 TEST_P(CopyRectAtEveryLevel, ExactHalvesRoundUpForEveryTotal) {
-    for (const int m : {1, 128, 255})
-        for (int width = 2; width <= 400; width += 2) {
-            Bitmap source(width, 1);
-            for (int x = 0; x < width; ++x) {
-                const int value = x < width / 2 ? m - 1 : m;
-                source.setPixel(x, 0, rgb(value, value, value));
+    for (const int blocks : {1, 4})
+        for (const int m : {1, 128, 255})
+            for (int width = 2; width <= 400; width += 2) {
+                Bitmap source(blocks * width, 1);
+                for (int x = 0; x < source.width(); ++x) {
+                    const int value = x % width < width / 2 ? m - 1 : m;
+                    source.setPixel(x, 0, rgb(value, value, value));
+                }
+                Bitmap target = filled(blocks, 1, clSilver);
+                target.canvas().copyRect({0, 0, blocks, 1}, source, {0, 0, source.width(), 1});
+                for (int x = 0; x < blocks; ++x)
+                    ASSERT_EQ(target.pixel(x, 0), rgb(m, m, m))
+                        << "width " << width << ", average " << m << " - 1/2, pixel " << x << " of " << blocks;
             }
-            Bitmap target = filled(1, 1, clSilver);
-            target.canvas().copyRect({0, 0, 1, 1}, source, {0, 0, width, 1});
-            ASSERT_EQ(target.pixel(0, 0), rgb(m, m, m)) << "width " << width << ", average " << m << " - 1/2";
-        }
 }
 
 MIEN_AT_EVERY_SIMD_LEVEL(CopyRectAtEveryLevel);
