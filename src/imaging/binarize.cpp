@@ -19,10 +19,11 @@ Bitmap binarize(const Bitmap& picture, int threshold, Workspace& workspace) {
 
     Grid& mask = workspace.MaskGrid;
     mask.ensure(width, height);
-    std::vector<std::uint8_t> strip(std::size_t(kStripRows) * width);
     const bool streamed = result.stride() * std::size_t(height) >= kStreamedBytes;
-    for (int top = 0; top < height; top += kStripRows) {
-        const int rows = std::min(kStripRows, height - top);
+    const int stripRows = streamed ? kStreamedStripRows : kStripRows;
+    std::vector<std::uint8_t> strip(std::size_t(stripRows) * width);
+    for (int top = 0; top < height; top += stripRows) {
+        const int rows = std::min(stripRows, height - top);
         for (int k = 0; k < rows; ++k) {
             std::uint8_t* shades = strip.data() + std::size_t(k) * width;
             thresholdRow(picture.row(top + k), width, threshold, shades);

@@ -15,7 +15,11 @@ inline constexpr int kStripRows = 64;
 // ends, so its lines may go straight to memory; a smaller one stays cached for whoever reads it next.
 inline constexpr std::size_t kStreamedBytes = std::size_t(4) << 20;
 
-// Rows top .. top + rows - 1 (rows <= kStripRows) of width values each, `width` bytes apart in
+// Streamed to memory, a grid takes its columns' lines faster in longer runs, so a strip whose
+// grid is streamed may be twice as tall.
+inline constexpr int kStreamedStripRows = 2 * kStripRows;
+
+// Rows top .. top + rows - 1 of width values each, `width` bytes apart in
 // strip, into cells [0 .. width - 1][top .. top + rows - 1] of the grid.
 void writeStripToColumns(const std::uint8_t* strip, int width, int rows, int top, Grid& grid);
 
