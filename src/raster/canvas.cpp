@@ -454,8 +454,9 @@ void quadsOf(const AxisSpan& row, BytesOf bytesOf, std::vector<RowQuad>& quads) 
     std::size_t r = 0;
     for (const WeightRun& run : row.weightRuns())
         for (const std::size_t end = r + run.count; r < end; ++r) {
-            if (r % 4 == 0) quads.push_back({{bytesOf(r), bytesOf(r), bytesOf(r), bytesOf(r)}, 0});
-            quads.back().rows[r % 4] = bytesOf(r);
+            const std::uint8_t* bytes = bytesOf(r);
+            if (r % 4 == 0) quads.push_back({{bytes, bytes, bytes, bytes}, 0});
+            quads.back().rows[r % 4] = bytes;
             quads.back().weights |= std::uint32_t(run.weight) << (8 * (r % 4));
         }
 }

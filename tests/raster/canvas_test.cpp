@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -352,8 +351,7 @@ TEST_P(CopyRectAtEveryLevel, ReductionWithLargeRowWeightsMatchesThePixelByPixelA
 // A row sum past 2^31 and below 2^32: 8.5 million white rows into one pixel stay white.
 TEST_P(CopyRectAtEveryLevel, RowSumsPastTwoToTheThirtyFirstStayWhole) {
     constexpr int kRows = 8'500'000;
-    Bitmap source(1, kRows);
-    for (int y = 0; y < kRows; ++y) std::memset(source.row(y), 0xFF, 3);
+    const Bitmap source = filled(1, kRows, clWhite);
     Bitmap target = filled(1, 1, clSilver);
     target.canvas().copyRect({0, 0, 1, 1}, source, {0, 0, 1, kRows});
     EXPECT_EQ(target.pixel(0, 0), clWhite);
