@@ -14,6 +14,7 @@
 #include "raster/convert.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
+#include "raster/simd.h"
 
 namespace mien {
 
@@ -284,7 +285,7 @@ private:
 
 // Takes the open cells of column x from row `from` up to row `last`, up to the first that is
 // not; returns the last row taken (from - 1 when none).
-int takeUp(FillBits& bits, int x, int from, int last) {
+inline __attribute__((always_inline)) int takeUp(FillBits& bits, int x, int from, int last) {
     int r = from;
     while (r <= last) {
         CellBits& word = bits.word(x, r / 64);
@@ -298,7 +299,7 @@ int takeUp(FillBits& bits, int x, int from, int last) {
 }
 
 // Likewise from row `from` down to row 0; returns the last row taken (from + 1 when none).
-int takeDown(FillBits& bits, int x, int from) {
+inline __attribute__((always_inline)) int takeDown(FillBits& bits, int x, int from) {
     int r = from;
     while (r >= 0) {
         CellBits& word = bits.word(x, r / 64);
@@ -356,16 +357,11 @@ inline __attribute__((always_inline)) void takeStretches(FillBits& bits, int x, 
     if (open >= 0) handOn(open, to);
 }
 
-}  // namespace
-
-void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHeight) {
-    if (seedX < 0 || seedRow < 0 || seedX >= mask.columns() || seedRow >= mask.rows())
-        throw Failure("The seed cell (" + std::to_string(seedX) + ", " + std::to_string(seedRow) +
-                      ") is outside the grid");
-    // A step to smaller x or r needs only to stay at or above 0; a step to larger x or r must
-    // stay within the bounds (and the grid).
-    const int highestX = std::min(boundWidth, mask.columns()) - 1;
-    const int highestRow = std::min(boundHeight, mask.rows()) - 1;
+// The fill from the seed, within columns 0 .. highestX and rows 0 .. highestRow for steps toward
+// larger x or r. Inlined into one copy for each vector level: from AVX2 on, each bit scan is one
+// instruction.
+inline __attribute__((always_inline)) void fillFromSeed(Grid& mask, int seedX, int seedRow, int highestX,
+                                                        int highestRow) {
     // The region is followed in runs along a column, whose cells lie next to each other: every
     // dark cell beside a run joins it by a step along x, and a run grows by steps along r from
     // the cells it was found with.
@@ -392,6 +388,28 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
         }
     }
     bits.writeTaken();
+}
+
+void fillFromSeedBaseline(Grid& mask, int seedX, int seedRow, int highestX, int highestRow) {
+    fillFromSeed(mask, seedX, seedRow, highestX, highestRow);
+}
+
+MIEN_AVX2 void fillFromSeedAvx2(Grid& mask, int seedX, int seedRow, int highestX, int highestRow) {
+    fillFromSeed(mask, seedX, seedRow, highestX, highestRow);
+}
+
+}  // namespace
+
+void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHeight) {
+    if (seedX < 0 || seedRow < 0 || seedX >= mask.columns() || seedRow >= mask.rows())
+        throw Failure("The seed cell (" + std::to_string(seedX) + ", " + std::to_string(seedRow) +
+                      ") is outside the grid");
+    // A step to smaller x or r needs only to stay at or above 0; a step to larger x or r must
+    // stay within the bounds (and the grid).
+    const int highestX = std::min(boundWidth, mask.columns()) - 1;
+    const int highestRow = std::min(boundHeight, mask.rows()) - 1;
+    (simdLevel() >= SimdLevel::Avx2 ? fillFromSeedAvx2 : fillFromSeedBaseline)(mask, seedX, seedRow, highestX,
+                                                                               highestRow);
 }
 
 void smoothRegion(Grid& mask, Grid& snapshot) {
