@@ -61,13 +61,13 @@ void runJob(const Job& job, const PictureMaker& make, PhotoFormat format, WorkSl
     WorkSlots::Held slot = slots.hold();
     const Picture picture = make(job.input);
     if (job.output != kStandardOutput && picture.isEmpty()) return;
-    const std::vector<std::uint8_t> bytes = pictureBytesAs(picture, format);
     if (job.output == kStandardOutput) {
+        const std::vector<std::uint8_t> bytes = pictureBytesAs(picture, format);
         slot.release();
         writeStandardOutput(bytes);
     } else {
         // Copying the bytes into the file is work; only the flushes that follow are waiting.
-        writeFileAtomic(job.output, bytes, Durability::Synced, [&slot] { slot.release(); });
+        savePictureAs(picture, job.output, format, Durability::Synced, [&slot] { slot.release(); });
     }
 }
 

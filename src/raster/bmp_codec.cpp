@@ -340,19 +340,20 @@ Bitmap decodeBmp(const std::uint8_t* data, std::size_t size) {
     return bitmap;
 }
 
-std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap) {
-    if (bitmap.empty()) return {};
-    constexpr std::uint32_t kDataOffset = 54;
+namespace {
+
+constexpr std::uint32_t kBmp24DataOffset = 54;
+// Rows shorter than this are copied: a piece takes 16 bytes, and its padding as many again.
+constexpr std::size_t kShortestRowPiece = 256;
+
+void appendBmp24Header(std::vector<std::uint8_t>& out, const Bitmap& bitmap) {
     constexpr std::uint32_t kPixelsPerMetre = 3780;  // 96 dots per inch
-    const std::uint32_t rowBytes = std::uint32_t(bitmap.stride());
-    const std::uint32_t imageSize = rowBytes * std::uint32_t(bitmap.height());
-    std::vector<std::uint8_t> out;
-    out.reserve(kDataOffset + imageSize);
+    const std::uint32_t imageSize = std::uint32_t(bitmap.stride()) * std::uint32_t(bitmap.height());
     out.push_back('B');
     out.push_back('M');
-    putLe32(out, kDataOffset + imageSize);
+    putLe32(out, kBmp24DataOffset + imageSize);
     putLe32(out, 0);
-    putLe32(out, kDataOffset);
+    putLe32(out, kBmp24DataOffset);
     putLe32(out, std::uint32_t(kInfoHeaderSize));
     putLe32(out, std::uint32_t(bitmap.width()));
     putLe32(out, std::uint32_t(bitmap.height()));
@@ -364,13 +365,41 @@ std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap) {
     putLe32(out, kPixelsPerMetre);
     putLe32(out, 0);  // colours used
     putLe32(out, 0);  // colours important
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap) {
+    if (bitmap.empty()) return {};
+    std::vector<std::uint8_t> out;
+    out.reserve(kBmp24DataOffset + bitmap.stride() * std::size_t(bitmap.height()));
+    appendBmp24Header(out, bitmap);
     const std::size_t pixelBytes = std::size_t(bitmap.width()) * 3;
     for (int y = bitmap.height() - 1; y >= 0; --y) {
         const std::uint8_t* row = bitmap.row(y);
         out.insert(out.end(), row, row + pixelBytes);
-        out.insert(out.end(), rowBytes - pixelBytes, std::uint8_t(0));
+        out.insert(out.end(), bitmap.stride() - pixelBytes, std::uint8_t(0));
     }
     return out;
+}
+
+Bmp24Pieces::Bmp24Pieces(const Bitmap& bitmap) {
+    if (bitmap.empty()) return;
+    const std::size_t pixelBytes = std::size_t(bitmap.width()) * 3;
+    if (pixelBytes < kShortestRowPiece) {
+        bytes_ = encodeBmp24(bitmap);
+        pieces_.emplace_back(bytes_);
+        return;
+    }
+    static constexpr std::uint8_t kPadding[3] = {};
+    const std::size_t padding = bitmap.stride() - pixelBytes;
+    appendBmp24Header(bytes_, bitmap);
+    pieces_.reserve(1 + (padding ? 2 : 1) * std::size_t(bitmap.height()));
+    pieces_.emplace_back(bytes_);
+    for (int y = bitmap.height() - 1; y >= 0; --y) {
+        pieces_.emplace_back(bitmap.row(y), pixelBytes);
+        if (padding) pieces_.emplace_back(kPadding, padding);
+    }
 }
 
 }  // namespace mien

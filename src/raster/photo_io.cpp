@@ -154,9 +154,11 @@ std::vector<std::uint8_t> encodePhoto(const Bitmap& bitmap, PhotoFormat format,
     return encodeWithWriter(bitmap, format, transparentColor);
 }
 
-void savePictureAs(const Picture& picture, const std::string& fileName, PhotoFormat format) {
-    if (format == PhotoFormat::Bmp || picture.isEmpty()) return savePicture(picture, fileName);
-    writeFileAtomic(fileName, pictureBytesAs(picture, format));
+void savePictureAs(const Picture& picture, const std::string& fileName, PhotoFormat format, Durability durability,
+                   const std::function<void()>& onBytesWritten) {
+    if (format == PhotoFormat::Bmp || picture.isEmpty())
+        return savePicture(picture, fileName, durability, onBytesWritten);
+    writeFileAtomic(fileName, pictureBytesAs(picture, format), durability, onBytesWritten);
 }
 
 std::vector<std::uint8_t> pictureBytesAs(const Picture& picture, PhotoFormat format) {
@@ -170,6 +172,10 @@ void savePhoto(const Bitmap& bitmap, const std::string& fileName, std::optional<
                Durability durability) {
     const std::optional<PhotoFormat> format = photoFormatOf(fileName);
     if (!format) throw Failure(fileName + ": choose a name ending in .png, .jpg, .tif, .webp or .bmp");
+    if (*format == PhotoFormat::Bmp && !transparentColor) {
+        const Bmp24Pieces file(bitmap);
+        return writeFileAtomic(fileName, file.pieces(), durability);
+    }
     writeFileAtomic(fileName, encodePhoto(bitmap, *format, transparentColor), durability);
 }
 

@@ -2,6 +2,7 @@
 // Photographs in the common file formats (PNG, JPEG, TIFF, WebP, GIF, BMP): decoded into the
 // 24-bit bitmap, and bitmaps written out as PNG, JPEG, TIFF, WebP or BMP.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ std::vector<std::uint8_t> encodePhoto(const Bitmap& bitmap, PhotoFormat format,
 // Writes a picture in the format through writeFileAtomic, whatever the name's extension: BMP as
 // savePicture writes it, any other format from the picture's bitmap. An empty picture writes
 // nothing; an icon or metafile has no bitmap to write in another format.
-void savePictureAs(const Picture& picture, const std::string& fileName, PhotoFormat format);
+void savePictureAs(const Picture& picture, const std::string& fileName, PhotoFormat format,
+                   Durability durability = Durability::Synced,
+                   const std::function<void()>& onBytesWritten = {});
 // The bytes savePictureAs writes; none for an empty picture.
 std::vector<std::uint8_t> pictureBytesAs(const Picture& picture, PhotoFormat format);
 

@@ -131,8 +131,15 @@ std::vector<std::uint8_t> pictureFileBytes(const Picture& picture) {
     return {};
 }
 
-void savePicture(const Picture& picture, const std::string& fileName, Durability durability) {
-    if (!picture.isEmpty()) writeFileAtomic(fileName, pictureFileBytes(picture), durability);
+void savePicture(const Picture& picture, const std::string& fileName, Durability durability,
+                 const std::function<void()>& onBytesWritten) {
+    if (picture.isEmpty()) return;
+    if (const Bitmap* bitmap = picture.bitmap()) {
+        const Bmp24Pieces file(*bitmap);
+        writeFileAtomic(fileName, file.pieces(), durability, onBytesWritten);
+    } else {
+        writeFileAtomic(fileName, pictureFileBytes(picture), durability, onBytesWritten);
+    }
 }
 
 }  // namespace mien

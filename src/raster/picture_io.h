@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,11 @@ void loadPicture(Picture& picture, const std::string& fileName);
 
 // Save picture in its own kind whatever the extension; a bitmap as a 24-bit BMP. Nothing is
 // written for an empty picture; an empty bitmap leaves a 0-byte file. Written by writeFileAtomic,
-// with its promises and its "Cannot create file %s".
+// with its promises and its "Cannot create file %s" (and its `onBytesWritten`); a bitmap's rows
+// go into the file from where they lie.
 void savePicture(const Picture& picture, const std::string& fileName,
-                 Durability durability = Durability::Synced);
+                 Durability durability = Durability::Synced,
+                 const std::function<void()>& onBytesWritten = {});
 
 // The bytes savePicture writes for the picture; none for an empty picture.
 std::vector<std::uint8_t> pictureFileBytes(const Picture& picture);
@@ -35,6 +39,22 @@ FileContent readFileContent(const std::string& fileName, std::size_t maxBytes);
 Bitmap decodeBmp(const std::uint8_t* data, std::size_t size);
 // 24-bit BMP: 54-byte header, rows bottom-up, padded to 4 bytes. Empty bitmap: no bytes.
 std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap);
+
+// The bytes of encodeBmp24 as pieces for writeFileAtomic: the header, then each row from the
+// bottom up where it lies in the bitmap, and its padding. Rows too short to be worth a piece of
+// their own are copied together instead, so that the pieces take little memory beside the
+// bitmap's. The bitmap must stay unchanged while the pieces are used.
+class Bmp24Pieces {
+public:
+    explicit Bmp24Pieces(const Bitmap& bitmap);
+    Bmp24Pieces(const Bmp24Pieces&) = delete;
+    Bmp24Pieces& operator=(const Bmp24Pieces&) = delete;
+    std::span<const BytePiece> pieces() const { return pieces_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;  // the header, or the whole file when the rows are copied
+    std::vector<BytePiece> pieces_;
+};
 
 Icon decodeIcon(const std::uint8_t* data, std::size_t size);          // "Icon image is not valid"
 // A Windows or an enhanced metafile, told apart by its content, not by the file name's extension.

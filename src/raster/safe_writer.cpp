@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -259,15 +260,41 @@ void removeStaleTemporaries(int folder, const std::string& folderPath) {
 
 // ---- Writing ----
 
-bool writeAllAt(int fd, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, off_t(done));
+// The most pieces one write is given (the system's limit for a gathered write is at least this).
+constexpr std::size_t kPiecesPerWrite = 1024;
+
+std::size_t totalSize(std::span<const BytePiece> pieces) {
+    std::size_t total = 0;
+    for (const BytePiece& piece : pieces) total += piece.size();
+    return total;
+}
+
+// Writes the pieces one after another from the start of the file, as many at a time as one
+// gathered write takes; a write that stops short goes on from where it stopped.
+bool writeAllAt(int fd, std::span<const BytePiece> pieces) {
+    std::vector<iovec> batch;
+    batch.reserve(std::min(pieces.size(), kPiecesPerWrite));
+    std::size_t next = 0, doneOfNext = 0;  // the first piece not wholly written, and its bytes that are
+    off_t offset = 0;
+    for (;;) {
+        batch.clear();
+        for (std::size_t i = next; i < pieces.size() && batch.size() < kPiecesPerWrite; ++i) {
+            const std::size_t from = i == next ? doneOfNext : 0;
+            if (pieces[i].size() > from)
+                batch.push_back({const_cast<std::uint8_t*>(pieces[i].data() + from), pieces[i].size() - from});
+        }
+        if (batch.empty()) return true;
+        const ssize_t n = ::pwritev(fd, batch.data(), int(batch.size()), offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        done += std::size_t(n);
+        offset += n;
+        for (std::size_t written = std::size_t(n); written > 0;) {
+            const std::size_t step = std::min(written, pieces[next].size() - doneOfNext);
+            written -= step;
+            doneOfNext += step;
+            if (doneOfNext == pieces[next].size()) ++next, doneOfNext = 0;
+        }
     }
-    return true;
 }
 
 // The replaced file's owner, group and mode, as far as the process may set them; the owner is
@@ -281,7 +308,8 @@ struct WriteTarget {
     int folder;
     std::string name;
     const struct stat* replaced;  // the file being replaced, if there is one
-    const std::vector<std::uint8_t>& bytes;
+    std::span<const BytePiece> pieces;
+    std::size_t size;
     bool synced;
     const std::function<void()>& onBytesWritten;
 };
@@ -306,7 +334,7 @@ Replacement replaceThroughTemporary(const WriteTarget& target) {
         pending.emplace(target.folder, temporaryName);
     }
     bool written = (!target.replaced || keepOwnershipAndMode(temporary.get(), *target.replaced)) &&
-                   writeAllAt(temporary.get(), target.bytes.data(), target.bytes.size());
+                   writeAllAt(temporary.get(), target.pieces);
     if (written && target.onBytesWritten) target.onBytesWritten();
     written = written && (!target.synced || ::fsync(temporary.get()) == 0);
     written = temporary.close() && written;
@@ -338,8 +366,8 @@ std::optional<std::vector<std::uint8_t>> readableContent(int folder, const std::
     return content;
 }
 
-bool setContent(int fd, const std::uint8_t* data, std::size_t size, bool synced) {
-    return writeAllAt(fd, data, size) && ::ftruncate(fd, off_t(size)) == 0 && (!synced || ::fsync(fd) == 0);
+bool setContent(int fd, std::span<const BytePiece> pieces, std::size_t size, bool synced) {
+    return writeAllAt(fd, pieces) && ::ftruncate(fd, off_t(size)) == 0 && (!synced || ::fsync(fd) == 0);
 }
 
 // No temporary can be made beside the file, so it is rewritten where it lies. The space is
@@ -348,7 +376,7 @@ bool setContent(int fd, const std::uint8_t* data, std::size_t size, bool synced)
 // read it. Interruptions wait until the file is whole.
 bool rewriteInPlace(int fd, const WriteTarget& target) {
     const InterruptionsHeld held;
-    const std::size_t size = target.bytes.size();
+    const std::size_t size = target.size;
     if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS)
         return false;
@@ -358,8 +386,11 @@ bool rewriteInPlace(int fd, const WriteTarget& target) {
     } catch (const std::bad_alloc&) {
         return false;  // no room to keep the old content: the file is left as it is
     }
-    if (setContent(fd, target.bytes.data(), size, target.synced)) return true;
-    if (previous) setContent(fd, previous->data(), previous->size(), target.synced);
+    if (setContent(fd, target.pieces, size, target.synced)) return true;
+    if (previous) {
+        const BytePiece whole(*previous);
+        setContent(fd, {&whole, 1}, whole.size(), target.synced);
+    }
     return false;
 }
 
@@ -377,11 +408,18 @@ bool isWriterTemporaryName(const std::string& name) {
 
 void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
                      Durability durability, const std::function<void()>& onBytesWritten) {
+    const BytePiece whole(bytes);
+    writeFileAtomic(fileName, {&whole, 1}, durability, onBytesWritten);
+}
+
+void writeFileAtomic(const std::string& fileName, std::span<const BytePiece> pieces, Durability durability,
+                     const std::function<void()>& onBytesWritten) {
     const auto cannotCreate = [&] { return Failure(msg::cannotCreate(fileName), fileName); };
     removeTemporariesOnInterruption();
     failOversizedWrites();
     const std::optional<std::string> path = followLinks(fileName);
-    if (!path || exceedsFileSizeLimit(bytes.size())) throw cannotCreate();
+    const std::size_t size = totalSize(pieces);
+    if (!path || exceedsFileSizeLimit(size)) throw cannotCreate();
     const std::string name = lastNameOf(*path);
     if (name.empty() || name == "." || name == "..") throw cannotCreate();
     const std::string folderPath = folderOf(*path);
@@ -393,7 +431,7 @@ void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t
     if (state == TargetState::Refused) throw cannotCreate();
     removeStaleTemporaries(folder.get(), folderPath);
     const WriteTarget target{folder.get(), name, state == TargetState::Writable ? &replaced : nullptr,
-                             bytes, durability == Durability::Synced, onBytesWritten};
+                             pieces, size, durability == Durability::Synced, onBytesWritten};
     const Replacement outcome = replaceThroughTemporary(target);
     if (outcome == Replacement::Done) return;
     if (outcome == Replacement::Failed || !target.replaced || !rewriteInPlace(existing.get(), target))

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ enum class Durability { Synced, Unsynced };
 // flushed: what is left of the write mostly waits for the disk. A write that fails before that,
 // or a file rewritten in place, does not call it.
 void writeFileAtomic(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
+                     Durability durability = Durability::Synced,
+                     const std::function<void()>& onBytesWritten = {});
+
+// Consecutive bytes of a file's content.
+using BytePiece = std::span<const std::uint8_t>;
+
+// The same for content held in pieces that follow one another in the file, such as a picture's
+// rows where they lie in memory, so that they need not first be copied together. The pieces must
+// stay unchanged until the call returns.
+void writeFileAtomic(const std::string& fileName, std::span<const BytePiece> pieces,
                      Durability durability = Durability::Synced,
                      const std::function<void()>& onBytesWritten = {});
 

@@ -263,6 +263,8 @@ TEST(PhotoEncode, SaveWritesTheNamedFormatOrNothing) {
     savePhoto(piece, dir.file("out.png"));
     EXPECT_TRUE(samePixels(loadPhoto(dir.file("out.png")), piece));
     EXPECT_EQ(testing::readBytes(dir.file("out.png"))[1], 'P');
+    savePhoto(piece, dir.file("out.bmp"));
+    EXPECT_EQ(testing::readBytes(dir.file("out.bmp")), encodeBmp24(piece));
     EXPECT_EQ(failureOf([&] { savePhoto(piece, dir.file("out.gif")); }),
               dir.file("out.gif") + ": choose a name ending in .png, .jpg, .tif, .webp or .bmp");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.gif")));

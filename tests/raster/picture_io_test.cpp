@@ -125,6 +125,22 @@ TEST(SavePicture, FrameFileLayoutWhateverTheExtension) {
     EXPECT_TRUE(test_support::samePixelsAs(*back.bitmap(), *picture.bitmap()));
 }
 
+// A bitmap's rows go into the file from where they lie (short rows are copied together first):
+// either way the file holds encodeBmp24's bytes, whatever the row length and padding, and with
+// more rows than one gathered write takes.
+TEST(SavePicture, WritesTheBytesOfEncodeBmp24ForEveryRowLengthAndPadding) {
+    ScratchDir dir;
+    for (const int width : {1, 2, 85, 86, 87, 88, 89, 640}) {
+        for (const int height : {1, 3, 700}) {
+            SCOPED_TRACE(::testing::Message() << width << " x " << height);
+            Picture picture;
+            picture.set(gradient(width, height));
+            savePicture(picture, dir.file("p.bmp"));
+            ASSERT_EQ(testing::readBytes(dir.file("p.bmp")), encodeBmp24(*picture.bitmap()));
+        }
+    }
+}
+
 std::vector<std::string> namesIn(const ScratchDir& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))

@@ -191,6 +191,29 @@ TEST(WriteFileAtomic, BytesWrittenHookSeesTheFullTemporaryBeforeTheReplacement) 
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.bmp"});
 }
 
+// Content in pieces, empty ones among them, and more of them than one gathered write takes: the
+// file holds them one after another.
+TEST(WriteFileAtomic, PiecesFollowOneAnotherAcrossGatheredWrites) {
+    ScratchDir dir;
+    Bytes source(4000);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = std::uint8_t(i * 7 + i / 256);
+    for (const std::size_t count : {std::size_t(1), std::size_t(1023), std::size_t(1024), std::size_t(2600)}) {
+        std::vector<BytePiece> pieces;
+        Bytes joined;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = (i * 37) % 3000, size = i % 5 == 3 ? 0 : 1 + i % 11;
+            pieces.emplace_back(source.data() + at, size);
+            joined.insert(joined.end(), source.begin() + long(at), source.begin() + long(at + size));
+        }
+        pieces.emplace_back();  // an empty last piece
+        writeFileAtomic(dir.file("p.bin"), pieces);
+        EXPECT_EQ(testing::readBytes(dir.file("p.bin")), joined) << count << " pieces";
+    }
+    writeFileAtomic(dir.file("p.bin"), std::span<const BytePiece>());
+    EXPECT_TRUE(testing::readBytes(dir.file("p.bin")).empty());
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"p.bin"});
+}
+
 TEST(WriteFileAtomic, TemporaryNamesAreRecognisable) {
     struct Case {
         const char* name;
