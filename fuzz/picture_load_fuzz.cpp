@@ -1,11 +1,13 @@
 // Picture loading by kind: the first byte picks the decoder (bmp, ico, wmf, emf) and, with its
 // top bit set, sends the rest through loadPicture from a file of that extension; the remaining
-// bytes are the file. A decoded bitmap must survive a 24-bit write and read back unchanged.
+// bytes are the file. A decoded bitmap must survive a 24-bit write and read back unchanged, and a
+// BMP file must load as decoding its whole bytes does.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,17 +57,29 @@ void decodeBytes(Kind kind, const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// The bitmap that decoding the whole bytes gives; nothing when they are refused.
+std::optional<Bitmap> decodedBmp(const std::uint8_t* data, std::size_t size) {
+    try {
+        return mien::decodeBmp(data, size);
+    } catch (const mien::Failure&) {
+        return std::nullopt;
+    }
+}
+
 void loadFromFile(Kind kind, const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path file = scratchFolder() / (std::string("input.") + kExtensions[int(kind)]);
     mien::writeFileAtomic(file.string(), std::vector<std::uint8_t>(data, data + size));
+    const std::optional<Bitmap> decoded = kind == Kind::Bmp ? decodedBmp(data, size) : std::nullopt;
     mien::Picture picture;
     try {
         mien::loadPicture(picture, file.string());
     } catch (const mien::Failure&) {
         if (!picture.isEmpty()) std::abort();  // a failed load leaves the picture as it was
+        if (decoded) std::abort();
         throw;
     }
     checkPicture(picture);
+    if (kind == Kind::Bmp && (!decoded || !samePixels(*picture.bitmap(), *decoded))) std::abort();
 }
 
 }  // namespace

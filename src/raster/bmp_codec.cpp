@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "raster/byte_reader.h"
 #include "raster/failure.h"
@@ -73,8 +75,22 @@ bool depthAllowed(std::uint32_t compression, int bitCount, bool topDown) {
     }
 }
 
+bool dimensionsAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width * height <= kMaxBitmapPixels;
+}
+
 void checkDimensions(std::int64_t width, std::int64_t height, const ByteReader& in) {
-    if (width <= 0 || height <= 0 || width * height > kMaxBitmapPixels) in.fail();
+    if (!dimensionsAllowed(width, height)) in.fail();
+}
+
+// The sizes of the info headers (the 12-byte core header aside) that files carry.
+bool isInfoHeaderSize(std::uint64_t size) {
+    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// The bytes of each stored row: its pixels padded to a whole number of 4 bytes.
+std::uint64_t storedRowBytes(std::int64_t width, int bitCount) {
+    return (std::uint64_t(width) * std::uint64_t(bitCount) + 31) / 32 * 4;
 }
 
 void readDefaultMasks(BmpLayout& layout, const ByteReader& in) {
@@ -125,8 +141,7 @@ BmpLayout readLayout(const ByteReader& in) {
         height = in.u16(20);
         layout.bitCount = in.u16(24);
         entrySize = 3;
-    } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
-               headerSize == 124) {
+    } else if (isInfoHeaderSize(headerSize)) {
         width = in.i32(18);
         height = in.i32(22);
         layout.bitCount = in.u16(28);
@@ -193,7 +208,7 @@ void decodeMaskedRow(const BmpLayout& layout, const std::uint8_t* src, std::uint
 
 Bitmap decodeUncompressed(const BmpLayout& layout, const ByteReader& in) {
     const std::uint64_t bitsPerRow = std::uint64_t(layout.width) * std::uint64_t(layout.bitCount);
-    const std::uint64_t rowBytes = (bitsPerRow + 31) / 32 * 4;
+    const std::uint64_t rowBytes = storedRowBytes(layout.width, layout.bitCount);
     // The last row's padding may be missing; its pixels may not.
     const std::uint64_t needed = rowBytes * std::uint64_t(layout.height - 1) + (bitsPerRow + 7) / 8;
     in.require(layout.dataOffset, needed);
@@ -330,6 +345,23 @@ void putLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 }  // namespace
+
+std::optional<PlainBmp24> plainBmp24Layout(std::span<const std::uint8_t, kBmpHeadBytes> head,
+                                           std::uint64_t fileSize) {
+    const ByteReader in(head.data(), head.size(), msg::kBitmapNotValid);
+    const std::uint64_t headerSize = in.u32(14);
+    if (in.u8(0) != 'B' || in.u8(1) != 'M' || !isInfoHeaderSize(headerSize) || in.u16(28) != 24 ||
+        in.u32(30) != kRgb)
+        return std::nullopt;
+    const std::int64_t width = in.i32(18), storedHeight = in.i32(22);
+    const std::int64_t height = storedHeight < 0 ? -storedHeight : storedHeight;
+    const std::uint64_t dataOffset = in.u32(10);
+    // Every row whole, the last one's padding too, which decodeBmp does not insist on.
+    if (!dimensionsAllowed(width, height) || dataOffset < kFileHeaderSize + headerSize ||
+        dataOffset + storedRowBytes(width, 24) * std::uint64_t(height) > fileSize)
+        return std::nullopt;
+    return PlainBmp24{int(width), int(height), storedHeight < 0, dataOffset};
+}
 
 Bitmap decodeBmp(const std::uint8_t* data, std::size_t size) {
     const ByteReader in(data, size, msg::kBitmapNotValid);

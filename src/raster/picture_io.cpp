@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <new>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "raster/failure.h"
 
@@ -56,6 +61,7 @@ const RegisteredKind* registeredKindOf(const std::string& extension) {
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() {
@@ -67,8 +73,13 @@ private:
     int fd_;
 };
 
-template <class Bytes>
-Bytes readWholeFile(const std::string& fileName, std::size_t maxBytes) {
+struct OpenedFile {
+    FileDescriptor file;
+    std::uint64_t size;
+};
+
+// A regular file of at most maxBytes, opened for reading; "Cannot open file %s" for anything else.
+OpenedFile openRegularFile(const std::string& fileName, std::size_t maxBytes) {
     const auto cannotOpen = [&]() { return Failure(msg::cannotOpen(fileName), fileName); };
     // Non-blocking, so that a FIFO or device under a picture's name cannot hang the open.
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -76,17 +87,85 @@ Bytes readWholeFile(const std::string& fileName, std::size_t maxBytes) {
     struct stat info;
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw cannotOpen();
     if (std::uint64_t(info.st_size) > maxBytes) throw cannotOpen();
-    Bytes bytes(std::size_t(info.st_size));
+    return {std::move(file), std::uint64_t(info.st_size)};
+}
+
+// The whole of a file just opened, read from its start.
+template <class Bytes>
+Bytes readOpenedFile(const OpenedFile& opened, const std::string& fileName) {
+    Bytes bytes(std::size_t(opened.size));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::pread(opened.file.get(), bytes.data() + done, bytes.size() - done, off_t(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw cannotOpen();
+        if (n < 0) throw Failure(msg::cannotOpen(fileName), fileName);
         if (n == 0) break;  // shrank while being read
         done += std::size_t(n);
     }
     bytes.resize(done);
     return bytes;
+}
+
+template <class Bytes>
+Bytes readWholeFile(const std::string& fileName, std::size_t maxBytes) {
+    return readOpenedFile<Bytes>(openRegularFile(fileName, maxBytes), fileName);
+}
+
+// Reads `size` bytes at `offset` into the places `parts` give, one after another; false when the
+// file has fewer or cannot be read.
+bool readExactlyAt(int fd, const std::vector<iovec>& parts, std::size_t size, off_t offset) {
+    for (;;) {
+        const ssize_t n = ::preadv(fd, parts.data(), int(parts.size()), offset);
+        if (n < 0 && errno == EINTR) continue;  // nothing was read
+        return n >= 0 && std::size_t(n) == size;
+    }
+}
+
+// Reads a plain 24-bit BMP's rows straight into a bitmap's, a few hundred rows to a read (each row
+// and its padding, which goes to a scratch place so that the bitmap's own stays as it is).
+// Nothing for any other BMP, or when the file comes up short, as one changed while being read
+// may: the caller then reads the file whole and decodes it.
+std::optional<Bitmap> readPlainBmp24(const OpenedFile& opened) {
+    std::array<std::uint8_t, kBmpHeadBytes> head;
+    const std::vector<iovec> headPart{{head.data(), head.size()}};
+    if (!readExactlyAt(opened.file.get(), headPart, head.size(), 0)) return std::nullopt;
+    const std::optional<PlainBmp24> layout = plainBmp24Layout(head, opened.size);
+    if (!layout) return std::nullopt;
+    Bitmap bitmap = Bitmap::forOverwrite(layout->width, layout->height);
+    constexpr int kRowsPerRead = 512;  // two parts a row, within the 1024 a read takes
+    const std::size_t pixelBytes = std::size_t(layout->width) * 3, padding = bitmap.stride() - pixelBytes;
+    std::uint8_t paddingScratch[3];
+    std::vector<iovec> parts;
+    off_t offset = off_t(layout->dataOffset);
+    for (int first = 0; first < layout->height; first += kRowsPerRead) {
+        const int end = std::min(layout->height, first + kRowsPerRead);
+        parts.clear();
+        for (int fileRow = first; fileRow < end; ++fileRow) {
+            parts.push_back({bitmap.row(layout->topDown ? fileRow : layout->height - 1 - fileRow), pixelBytes});
+            if (padding) parts.push_back({paddingScratch, padding});
+        }
+        const std::size_t bytes = bitmap.stride() * std::size_t(end - first);
+        if (!readExactlyAt(opened.file.get(), parts, bytes, offset)) return std::nullopt;
+        offset += off_t(bytes);
+    }
+    return bitmap;
+}
+
+void decodeInto(Picture& picture, FileKind kind, const std::string& fileName) {
+    const OpenedFile opened = openRegularFile(fileName, kMaxPictureFileBytes);
+    if (kind == FileKind::Bmp) {
+        if (std::optional<Bitmap> bitmap = readPlainBmp24(opened)) {
+            picture.set(std::move(*bitmap));
+            return;
+        }
+    }
+    const FileContent bytes = readOpenedFile<FileContent>(opened, fileName);
+    switch (kind) {
+        case FileKind::Wmf:
+        case FileKind::Emf: picture.set(decodeMetafile(bytes.data(), bytes.size())); break;
+        case FileKind::Ico: picture.set(decodeIcon(bytes.data(), bytes.size())); break;
+        case FileKind::Bmp: picture.set(decodeBmp(bytes.data(), bytes.size())); break;
+    }
 }
 
 }  // namespace
@@ -98,20 +177,6 @@ std::vector<std::uint8_t> readFileBytes(const std::string& fileName, std::size_t
 FileContent readFileContent(const std::string& fileName, std::size_t maxBytes) {
     return readWholeFile<FileContent>(fileName, maxBytes);
 }
-
-namespace {
-
-void decodeInto(Picture& picture, FileKind kind, const std::string& fileName) {
-    const FileContent bytes = readFileContent(fileName, kMaxPictureFileBytes);
-    switch (kind) {
-        case FileKind::Wmf:
-        case FileKind::Emf: picture.set(decodeMetafile(bytes.data(), bytes.size())); break;
-        case FileKind::Ico: picture.set(decodeIcon(bytes.data(), bytes.size())); break;
-        case FileKind::Bmp: picture.set(decodeBmp(bytes.data(), bytes.size())); break;
-    }
-}
-
-}  // namespace
 
 void loadPicture(Picture& picture, const std::string& fileName) {
     const std::string extension = extensionOf(fileName);

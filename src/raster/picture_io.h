@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +38,23 @@ FileContent readFileContent(const std::string& fileName, std::size_t maxBytes);
 // BMP decoding of every depth and compression that real files use, converted to 24 bits;
 // "Bitmap image is not valid" for anything malformed, before any large allocation.
 Bitmap decodeBmp(const std::uint8_t* data, std::size_t size);
+// Where a plain 24-bit BMP (uncompressed, as encodeBmp24 writes them) keeps its rows: file row
+// r, the bitmap's row r when topDown and height - 1 - r otherwise, starts at dataOffset + r times
+// the row's padded length.
+struct PlainBmp24 {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    std::uint64_t dataOffset = 0;
+};
+// The bytes at the start of a BMP file that plainBmp24Layout reads.
+inline constexpr std::size_t kBmpHeadBytes = 54;
+// The layout when the file's first bytes and its size show a plain 24-bit BMP with every row
+// whole, whose rows may be read straight into a bitmap: decodeBmp accepts such a file and copies
+// the same bytes. Nothing for any other file, which is to be decoded whole.
+std::optional<PlainBmp24> plainBmp24Layout(std::span<const std::uint8_t, kBmpHeadBytes> head,
+                                           std::uint64_t fileSize);
+
 // 24-bit BMP: 54-byte header, rows bottom-up, padded to 4 bytes. Empty bitmap: no bytes.
 std::vector<std::uint8_t> encodeBmp24(const Bitmap& bitmap);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -141,6 +142,67 @@ TEST(SavePicture, WritesTheBytesOfEncodeBmp24ForEveryRowLengthAndPadding) {
     }
 }
 
+// Every byte of every row, the padding too.
+bool sameRows(const Bitmap& a, const Bitmap& b) {
+    if (a.width() != b.width() || a.height() != b.height() || a.stride() != b.stride()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), a.stride()) != 0) return false;
+    return true;
+}
+
+// A plain 24-bit BMP is read straight into the bitmap's rows, any other decoded from the whole
+// file: loading gives what decoding the whole file gives, or fails with its message.
+TEST(LoadPicture, BmpFilesLoadAsTheirWholeBytesDecode) {
+    struct Case {
+        std::string what;
+        Bytes bytes;
+    };
+    std::vector<Case> cases;
+    for (const int width : {1, 2, 3, 4, 86})
+        for (const int height : {1, 3, 600})
+            cases.push_back({std::to_string(width) + " x " + std::to_string(height), encodeBmp24(gradient(width, height))});
+    const Bytes plain = encodeBmp24(gradient(5, 7));  // rows of 15 bytes and 1 of padding
+    const auto changed = [&](const std::string& what, const std::function<void(Bytes&)>& change) {
+        Bytes bytes = plain;
+        change(bytes);
+        cases.push_back({what, bytes});
+    };
+    changed("top row first", [](Bytes& b) { testing::set32(b, 22, std::uint32_t(-7)); });
+    changed("124-byte header", [](Bytes& b) {
+        b.insert(b.begin() + 54, 84, 0);
+        testing::set32(b, 14, 124);
+        testing::set32(b, 10, 138);
+    });
+    changed("gap before the rows", [](Bytes& b) {
+        b.insert(b.begin() + 54, 6, 0xAB);
+        testing::set32(b, 10, 60);
+    });
+    changed("trailing bytes", [](Bytes& b) { b.insert(b.end(), 100, 0xCD); });
+    changed("last row's padding missing", [](Bytes& b) { b.pop_back(); });
+    changed("last pixel missing", [](Bytes& b) { b.resize(b.size() - 4); });
+    changed("rows start past the end", [](Bytes& b) { testing::set32(b, 10, std::uint32_t(b.size())); });
+    changed("rows start inside the header", [](Bytes& b) { testing::set32(b, 10, 40); });
+    changed("24 bits with bit fields", [](Bytes& b) { testing::set32(b, 30, 3); });
+    changed("unknown header size", [](Bytes& b) { testing::set32(b, 14, 41); });
+    changed("no width", [](Bytes& b) { testing::set32(b, 18, 0); });
+    changed("cut inside the header", [](Bytes& b) { b.resize(40); });
+    changed("8 bits", [](Bytes& b) { b[28] = 8; });
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::writeBytes(dir.file("p.bmp"), c.bytes);
+        Picture loaded;
+        const std::string loadFailure = failureOf([&] { loadPicture(loaded, dir.file("p.bmp")); });
+        Bitmap decoded;
+        const std::string decodeFailure = failureOf([&] { decoded = decodeBmp(c.bytes.data(), c.bytes.size()); });
+        EXPECT_EQ(loadFailure, decodeFailure);
+        if (decodeFailure == "(no failure)") {
+            ASSERT_NE(loaded.bitmap(), nullptr);
+            EXPECT_TRUE(sameRows(*loaded.bitmap(), decoded));
+        }
+    }
+}
+
 std::vector<std::string> namesIn(const ScratchDir& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -236,26 +298,37 @@ namespace mien {
 namespace {
 
 // A picture too big for the memory the process may use: the load fails with a sentence and the
-// picture keeps what it held. Runs in a child, whose address space is limited.
+// picture keeps what it held. Runs in a child, whose address space is limited. One file is read
+// whole (a 32-bit BMP followed by 350 MB); the other, a plain 24-bit BMP of 10000 x 9000
+// pixels, is read straight into a bitmap too big to make.
 TEST(LoadPicture, OutOfMemoryIsReportedAsASentence) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
     ScratchDir dir;
-    const std::string file = dir.file("huge.bmp");
-    testing::writeBytes(file, encodeBmp24(gradient(2, 2)));
-    ASSERT_EQ(::truncate(file.c_str(), off_t(350) << 20), 0);  // sparse: takes no disk space
-    const pid_t child = ::fork();
-    if (child == 0) {
-        rlimit limit{off_t(256) << 20, off_t(256) << 20};
-        ::setrlimit(RLIMIT_AS, &limit);
-        Picture picture = heldPicture();
-        const bool sentence = failureOf([&] { loadPicture(picture, file); }) == msg::notEnoughMemoryToOpen(file);
-        ::_exit(sentence && picture.width() == 2 ? 0 : 1);
+    Bytes readWhole = encodeBmp24(gradient(2, 2));
+    readWhole[28] = 32;  // the same rows as 32-bit pixels
+    testing::writeBytes(dir.file("whole.bmp"), readWhole);
+    ASSERT_EQ(::truncate(dir.file("whole.bmp").c_str(), off_t(350) << 20), 0);  // sparse: takes no disk space
+    Bytes plain = encodeBmp24(gradient(2, 2));
+    testing::set32(plain, 18, 10000);
+    testing::set32(plain, 22, 9000);
+    testing::writeBytes(dir.file("plain.bmp"), plain);
+    ASSERT_EQ(::truncate(dir.file("plain.bmp").c_str(), off_t(54) + off_t(30000) * 9000), 0);
+    for (const std::string file : {dir.file("whole.bmp"), dir.file("plain.bmp")}) {
+        SCOPED_TRACE(file);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rlimit limit{off_t(256) << 20, off_t(256) << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            Picture picture = heldPicture();
+            const bool sentence = failureOf([&] { loadPicture(picture, file); }) == msg::notEnoughMemoryToOpen(file);
+            ::_exit(sentence && picture.width() == 2 ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 #endif
 }
 
