@@ -292,7 +292,10 @@ bool writeAllAt(int fd, std::span<const BytePiece> pieces) {
             const std::size_t step = std::min(written, pieces[next].size() - doneOfNext);
             written -= step;
             doneOfNext += step;
-            if (doneOfNext == pieces[next].size()) ++next, doneOfNext = 0;
+            if (doneOfNext == pieces[next].size()) {
+                ++next;
+                doneOfNext = 0;
+            }
         }
     }
 }

@@ -315,7 +315,7 @@ TEST(LoadPicture, OutOfMemoryIsReportedAsASentence) {
     testing::set32(plain, 22, 9000);
     testing::writeBytes(dir.file("plain.bmp"), plain);
     ASSERT_EQ(::truncate(dir.file("plain.bmp").c_str(), off_t(54) + off_t(30000) * 9000), 0);
-    for (const std::string file : {dir.file("whole.bmp"), dir.file("plain.bmp")}) {
+    for (const std::string& file : {dir.file("whole.bmp"), dir.file("plain.bmp")}) {
         SCOPED_TRACE(file);
         const pid_t child = ::fork();
         if (child == 0) {
