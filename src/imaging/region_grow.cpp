@@ -318,7 +318,9 @@ struct Run {
 };
 
 // Cells of one column taken into the region whose run is still to be followed, with the run
-// beside them that they were found from (column x - side, every cell taken already).
+// beside them that they were found from (column x - side, every cell taken already). The cells
+// beside that run next to a stretch were looked at when it was found, so the run can go on past
+// the stretch only where it reaches that run's ends.
 struct Stretch {
     int x, low, high;
     int side, besideLow, besideHigh;
@@ -367,13 +369,15 @@ inline __attribute__((always_inline)) void fillFromSeed(Grid& mask, int seedX, i
     // the cells it was found with.
     FillBits bits(mask);
     bits.word(seedX, seedRow / 64).take(std::uint64_t(1) << (seedRow % 64));  // the seed, dark or not
-    std::vector<Stretch> pending{{seedX, seedRow, seedRow, 0, 0, -1}};
+    std::vector<Stretch> pending{{seedX, seedRow, seedRow, 0, seedRow, seedRow}};
     while (!pending.empty()) {
         // Field by field: one wide copy of an entry just handed on would wait for its stores.
         const Stretch& last = pending.back();
         const int x = last.x, entrySide = last.side;
         const int besideLow = last.besideLow, besideHigh = last.besideHigh;
-        const Run run{x, takeDown(bits, x, last.low - 1), takeUp(bits, x, last.high + 1, highestRow)};
+        const int low = last.low > besideLow ? last.low : takeDown(bits, x, last.low - 1);
+        const int high = last.high < besideHigh ? last.high : takeUp(bits, x, last.high + 1, highestRow);
+        const Run run{x, low, high};
         pending.pop_back();
         for (const int side : {-1, 1}) {
             const int beside = run.x + side;
