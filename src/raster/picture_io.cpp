@@ -1,6 +1,7 @@
 #include "raster/picture_io.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <new>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -113,7 +115,7 @@ Bytes readWholeFile(const std::string& fileName, std::size_t maxBytes) {
 
 // Reads `size` bytes at `offset` into the places `parts` give, one after another; false when the
 // file has fewer or cannot be read.
-bool readExactlyAt(int fd, const std::vector<iovec>& parts, std::size_t size, off_t offset) {
+bool readExactlyAt(int fd, std::span<const iovec> parts, std::size_t size, off_t offset) {
     for (;;) {
         const ssize_t n = ::preadv(fd, parts.data(), int(parts.size()), offset);
         if (n < 0 && errno == EINTR) continue;  // nothing was read
@@ -127,12 +129,12 @@ bool readExactlyAt(int fd, const std::vector<iovec>& parts, std::size_t size, of
 // may: the caller then reads the file whole and decodes it.
 std::optional<Bitmap> readPlainBmp24(const OpenedFile& opened) {
     std::array<std::uint8_t, kBmpHeadBytes> head;
-    const std::vector<iovec> headPart{{head.data(), head.size()}};
-    if (!readExactlyAt(opened.file.get(), headPart, head.size(), 0)) return std::nullopt;
+    const iovec headPart{head.data(), head.size()};
+    if (!readExactlyAt(opened.file.get(), {&headPart, 1}, head.size(), 0)) return std::nullopt;
     const std::optional<PlainBmp24> layout = plainBmp24Layout(head, opened.size);
     if (!layout) return std::nullopt;
     Bitmap bitmap = Bitmap::forOverwrite(layout->width, layout->height);
-    constexpr int kRowsPerRead = 512;  // two parts a row, within the 1024 a read takes
+    constexpr int kRowsPerRead = IOV_MAX / 2;  // two parts a row
     const std::size_t pixelBytes = std::size_t(layout->width) * 3, padding = bitmap.stride() - pixelBytes;
     std::uint8_t paddingScratch[3];
     std::vector<iovec> parts;

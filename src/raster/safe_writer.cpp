@@ -260,8 +260,8 @@ void removeStaleTemporaries(int folder, const std::string& folderPath) {
 
 // ---- Writing ----
 
-// The most pieces one write is given (the system's limit for a gathered write is at least this).
-constexpr std::size_t kPiecesPerWrite = 1024;
+// The most pieces one gathered write takes.
+constexpr std::size_t kPiecesPerWrite = IOV_MAX;
 
 std::size_t totalSize(std::span<const BytePiece> pieces) {
     std::size_t total = 0;
