@@ -16,7 +16,10 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kMappedBytes = std::size_t(-1);
 #else
-constexpr std::size_t kMappedBytes = std::size_t(256) << 10;
+// The working frame (240 x 320, 225 KiB) is above this. Taken from the heap, the frames of
+// inputs worked on side by side did not fit back into the pieces the heap had left, so each
+// one went to heap memory not touched for a long time, which every write had to fetch first.
+constexpr std::size_t kMappedBytes = std::size_t(128) << 10;
 #endif
 // Mapped blocks are whole multiples of this, so that a freed block fits requests of nearly its
 // size.

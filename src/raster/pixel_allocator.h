@@ -6,15 +6,15 @@
 
 namespace mien {
 
-// Storage for pixels, aligned to 64 bytes. Blocks of a quarter megabyte and more are mapped
+// Storage for pixels, aligned to 64 bytes. Blocks of an eighth of a megabyte and more are mapped
 // with their pages made at once, which costs a fraction of meeting each page on first touch,
 // and a freed one is kept for the next block of its size: a batch of photographs of one size
 // reuses the same few blocks.
 void* allocatePixels(std::size_t bytes);
 void freePixels(void* pixels, std::size_t bytes) noexcept;
 
-// Storage that reads as zeros before anything is written to it, aligned to 64 bytes. Blocks of a
-// quarter megabyte and more are mapped with no page made, so that storage nobody writes (most
+// Storage that reads as zeros before anything is written to it, aligned to 64 bytes. Blocks of an
+// eighth of a megabyte and more are mapped with no page made, so that storage nobody writes (most
 // grids, in a batch) costs next to nothing.
 void* allocateZeroed(std::size_t bytes);
 void freeZeroed(void* storage, std::size_t bytes) noexcept;
