@@ -162,22 +162,24 @@ int runEach(const std::vector<std::string>& inputs, const std::function<void(std
     return failed;
 }
 
-void prepareImageCodecsForWorkers() {
+void prepareImageLibraryForWorkers(int threads) {
     try {
         prepareImageCodecs();
     } catch (const std::exception&) {
     }
+    prepareHeap(threads);
 }
 
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,
             PhotoFormat format) {
     std::vector<std::string> inputs;
     for (const Job& job : jobs) inputs.push_back(job.input);
-    if (format != PhotoFormat::Bmp || !std::all_of(inputs.begin(), inputs.end(), isBmpFileName))
-        prepareImageCodecsForWorkers();
     WorkSlots slots(workers);
+    const int threads = slots.threads(jobs.size());
+    if (format != PhotoFormat::Bmp || !std::all_of(inputs.begin(), inputs.end(), isBmpFileName))
+        prepareImageLibraryForWorkers(threads);
     const auto task = [&](std::size_t index) { runJob(jobs[index], make, format, slots); };
-    return runEach(inputs, task, progress, slots.threads(jobs.size()));
+    return runEach(inputs, task, progress, threads);
 }
 
 }  // namespace mien::cli

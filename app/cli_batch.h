@@ -38,10 +38,11 @@ void writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress,
             int threads);
 
-// Loads the image library, which takes the thread that loads it for the program's main thread
-// (prepareImageCodecs), before workers that may read or write photographs or icons start. A
+// Before `threads` workers that may read or write photographs or icons start: loads the image
+// library, which takes the thread that loads it for the program's main thread
+// (prepareImageCodecs), and makes the heap the library's buffers will take (prepareHeap). A
 // failure to load is left to each input that needs the library to report.
-void prepareImageCodecsForWorkers();
+void prepareImageLibraryForWorkers(int threads);
 
 // Runs the jobs with `workers` pictures made at a time, each thread making and writing one input's
 // picture at a time (in the format: a bitmap as a BMP file unless PNG is asked for) and freeing it

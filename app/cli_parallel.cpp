@@ -49,27 +49,6 @@ Shard parseShard(const std::string& text) {
     return shard;
 }
 
-// What one thread's buffers for an input (a photograph's file, its result's bytes) come to, and
-// the most that is prepared for all threads: below the size that malloc maps on its own.
-constexpr std::size_t kHeapPerThread = std::size_t(4) << 20;
-constexpr std::size_t kMostPreparedHeap = std::size_t(24) << 20;
-
-// Makes the pages the threads' buffers will take from the shared heap in one call: met one by one
-// on first touch they cost many times as much. The block goes back to the heap, which keeps
-// freed memory (see main), so the buffers are cut from it.
-void prepareHeap(std::size_t threads) {
-    const std::size_t bytes = std::min(threads * kHeapPerThread, kMostPreparedHeap);
-    void* block = std::malloc(bytes);
-    if (!block) return;
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kPage = 4096;
-    const auto start = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) / kPage * kPage;
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kPage * kPage;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
-    std::free(block);
-}
-
 // Finished inputs handed from the workers to the calling thread.
 class FinishedInputs {
 public:
@@ -115,6 +94,24 @@ bool readSpreadOption(const std::string& name, const std::function<std::string()
     return true;
 }
 
+// What one thread's buffers for an input (a photograph's file, its result's bytes) come to, and
+// the most that is prepared for all threads: below the size that malloc maps on its own.
+constexpr std::size_t kHeapPerThread = std::size_t(4) << 20;
+constexpr std::size_t kMostPreparedHeap = std::size_t(24) << 20;
+
+void prepareHeap(int threads) {
+    const std::size_t bytes = std::min(std::size_t(threads) * kHeapPerThread, kMostPreparedHeap);
+    void* block = std::malloc(bytes);
+    if (!block) return;
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t kPage = 4096;
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) / kPage * kPage;
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kPage * kPage;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+    std::free(block);
+}
+
 int workerCount(const Spread& spread, std::size_t inputs) {
     const int wanted = spread.workers > 0 ? spread.workers : usableCores();
     return int(std::clamp<std::size_t>(inputs, 1, std::size_t(wanted)));
@@ -127,7 +124,6 @@ int WorkSlots::threads(std::size_t inputs) const {
 }
 
 void runInParallel(std::size_t count, int workers, const InputWork& work, const ParallelReport& report) {
-    prepareHeap(std::size_t(workers));
     FinishedInputs finishedInputs(count);
     std::atomic<std::size_t> nextInput{0};
     std::vector<std::jthread> threads;
