@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -21,20 +22,25 @@ constexpr std::size_t kMappedBytes = std::size_t(-1);
 // one went to heap memory not touched for a long time, which every write had to fetch first.
 constexpr std::size_t kMappedBytes = std::size_t(128) << 10;
 #endif
-// Mapped blocks are whole multiples of this, so that a freed block fits requests of nearly its
-// size.
+// Mapped blocks of more than half a huge page are whole multiples of this, so that a freed block
+// fits requests of nearly its size.
 constexpr std::size_t kMappedStep = std::size_t(64) << 10;
 // Freed blocks kept for reuse, in all; a larger one is given back at once.
 constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
 
 constexpr std::align_val_t kPixelAlignment = PixelAllocator<std::uint8_t>::kAlignment;
 
-std::size_t mappedSize(std::size_t bytes) { return (bytes + kMappedStep - 1) / kMappedStep * kMappedStep; }
-
 // Blocks this large start on a huge-page boundary and ask for huge pages: a picture-sized
 // block then costs a few page faults instead of thousands, and walking it column by column
 // (the grids) does not miss the address cache at every column.
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// Blocks of up to half a huge page are a power of two in size, so that a huge page is cut into
+// whole blocks of one size with nothing left over (see mapFreshBlock).
+std::size_t mappedSize(std::size_t bytes) {
+    if (bytes <= kHugePage / 2) return std::bit_ceil(bytes);
+    return (bytes + kMappedStep - 1) / kMappedStep * kMappedStep;
+}
 
 void* mapPages(std::size_t size) {
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -112,6 +118,17 @@ KeptBlocks& keptBlocks() {
     return kept;
 }
 
+// A new block. One of up to half a huge page is cut from a huge page, and the rest of that page is
+// kept as blocks of the same size: on some virtual machines a page met for the first time costs a
+// few microseconds even when it was made beforehand, and a huge page costs that once.
+void* mapFreshBlock(std::size_t size) {
+    if (size > kHugePage / 2) return mapPopulatedBlock(size);
+    auto* hugePage = static_cast<std::uint8_t*>(mapPopulatedBlock(kHugePage));
+    for (std::size_t offset = size; offset < kHugePage; offset += size)
+        if (!keptBlocks().keep(hugePage + offset, size)) munmap(hugePage + offset, size);
+    return hugePage;
+}
+
 }  // namespace
 
 void* allocatePixels(std::size_t bytes) {
@@ -119,7 +136,7 @@ void* allocatePixels(std::size_t bytes) {
     if (bytes > std::size_t(-1) - kMappedStep) throw std::bad_alloc();
     const std::size_t size = mappedSize(bytes);
     if (void* kept = keptBlocks().take(size)) return kept;
-    return mapPopulatedBlock(size);
+    return mapFreshBlock(size);
 }
 
 void freePixels(void* pixels, std::size_t bytes) noexcept {
