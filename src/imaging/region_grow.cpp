@@ -249,14 +249,19 @@ public:
     }
 
 private:
-    // The cells that are 0 among the first `count` (1 .. 64), four at a time: the padding after
-    // each column, a whole number of 16 cells, keeps the reads within it.
+    // The cells that are 0 among the first `count` (1 .. 64), sixteen at a time (four compares
+    // packed into one byte mask): the padding after each column, a whole number of 16 cells,
+    // keeps the reads within it.
     static std::uint64_t readDark(const std::int32_t* cells, int count) {
         const __m128i dark = _mm_set1_epi32(kDark);
+        const auto darkAt = [&](int k) {
+            return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k)), dark);
+        };
         std::uint64_t bits = 0;
-        for (int k = 0; k < count; k += 4) {
-            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + k));
-            bits |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, dark)))) << k;
+        for (int k = 0; k < count; k += 16) {
+            const __m128i low = _mm_packs_epi32(darkAt(k), darkAt(k + 4));
+            const __m128i high = _mm_packs_epi32(darkAt(k + 8), darkAt(k + 12));
+            bits |= std::uint64_t(_mm_movemask_epi8(_mm_packs_epi16(low, high))) << k;
         }
         return bits & lowBits(count);
     }
