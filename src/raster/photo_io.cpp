@@ -172,10 +172,7 @@ void savePhoto(const Bitmap& bitmap, const std::string& fileName, std::optional<
                Durability durability) {
     const std::optional<PhotoFormat> format = photoFormatOf(fileName);
     if (!format) throw Failure(fileName + ": choose a name ending in .png, .jpg, .tif, .webp or .bmp");
-    if (*format == PhotoFormat::Bmp && !transparentColor) {
-        const Bmp24Pieces file(bitmap);
-        return writeFileAtomic(fileName, file.pieces(), durability);
-    }
+    if (*format == PhotoFormat::Bmp && !transparentColor) return saveBmp24(bitmap, fileName, durability);
     writeFileAtomic(fileName, encodePhoto(bitmap, *format, transparentColor), durability);
 }
 

@@ -75,6 +75,8 @@ private:
     int fd_;
 };
 
+Failure cannotOpen(const std::string& fileName) { return Failure(msg::cannotOpen(fileName), fileName); }
+
 struct OpenedFile {
     FileDescriptor file;
     std::uint64_t size;
@@ -82,13 +84,12 @@ struct OpenedFile {
 
 // A regular file of at most maxBytes, opened for reading; "Cannot open file %s" for anything else.
 OpenedFile openRegularFile(const std::string& fileName, std::size_t maxBytes) {
-    const auto cannotOpen = [&]() { return Failure(msg::cannotOpen(fileName), fileName); };
     // Non-blocking, so that a FIFO or device under a picture's name cannot hang the open.
     FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) throw cannotOpen();
+    if (file.get() < 0) throw cannotOpen(fileName);
     struct stat info;
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw cannotOpen();
-    if (std::uint64_t(info.st_size) > maxBytes) throw cannotOpen();
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw cannotOpen(fileName);
+    if (std::uint64_t(info.st_size) > maxBytes) throw cannotOpen(fileName);
     return {std::move(file), std::uint64_t(info.st_size)};
 }
 
@@ -100,7 +101,7 @@ Bytes readOpenedFile(const OpenedFile& opened, const std::string& fileName) {
     while (done < bytes.size()) {
         const ssize_t n = ::pread(opened.file.get(), bytes.data() + done, bytes.size() - done, off_t(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw Failure(msg::cannotOpen(fileName), fileName);
+        if (n < 0) throw cannotOpen(fileName);
         if (n == 0) break;  // shrank while being read
         done += std::size_t(n);
     }
@@ -201,12 +202,14 @@ std::vector<std::uint8_t> pictureFileBytes(const Picture& picture) {
 void savePicture(const Picture& picture, const std::string& fileName, Durability durability,
                  const std::function<void()>& onBytesWritten) {
     if (picture.isEmpty()) return;
-    if (const Bitmap* bitmap = picture.bitmap()) {
-        const Bmp24Pieces file(*bitmap);
-        writeFileAtomic(fileName, file.pieces(), durability, onBytesWritten);
-    } else {
-        writeFileAtomic(fileName, pictureFileBytes(picture), durability, onBytesWritten);
-    }
+    if (const Bitmap* bitmap = picture.bitmap()) return saveBmp24(*bitmap, fileName, durability, onBytesWritten);
+    writeFileAtomic(fileName, pictureFileBytes(picture), durability, onBytesWritten);
+}
+
+void saveBmp24(const Bitmap& bitmap, const std::string& fileName, Durability durability,
+               const std::function<void()>& onBytesWritten) {
+    const Bmp24Pieces file(bitmap);
+    writeFileAtomic(fileName, file.pieces(), durability, onBytesWritten);
 }
 
 }  // namespace mien

@@ -25,6 +25,10 @@ void savePicture(const Picture& picture, const std::string& fileName,
                  Durability durability = Durability::Synced,
                  const std::function<void()>& onBytesWritten = {});
 
+// A bitmap as encodeBmp24's bytes, written by writeFileAtomic from the rows where they lie.
+void saveBmp24(const Bitmap& bitmap, const std::string& fileName, Durability durability = Durability::Synced,
+               const std::function<void()>& onBytesWritten = {});
+
 // The bytes savePicture writes for the picture; none for an empty picture.
 std::vector<std::uint8_t> pictureFileBytes(const Picture& picture);
 
