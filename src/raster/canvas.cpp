@@ -627,6 +627,86 @@ MIEN_AVX512 std::size_t roundAveragesAvx512(const std::uint32_t* sums, const std
     return i;
 }
 
+// The plain sums of `count` columns' three channels from `sum` on, in lanes 0 to 2 of four (the
+// fourth, the next column's first channel, goes unused), moving `sum` past them: two columns a
+// step into two sums, so that one column's additions need not wait for the last one's.
+inline __m128i plainColumns(const std::uint32_t*& sum, std::size_t count) {
+    const auto columnAt = [](const std::uint32_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    __m128i even = _mm_setzero_si128(), odd = _mm_setzero_si128();
+    std::size_t c = 0;
+    for (; c + 2 <= count; c += 2, sum += 6) {
+        even = _mm_add_epi32(even, columnAt(sum));
+        odd = _mm_add_epi32(odd, columnAt(sum + 3));
+    }
+    if (c < count) {
+        even = _mm_add_epi32(even, columnAt(sum));
+        sum += 3;
+    }
+    return _mm_add_epi32(even, odd);
+}
+
+// The same five columns (fifteen lanes) a load, the five then folded into one.
+MIEN_AVX512 inline __m128i plainColumnsAvx512(const std::uint32_t*& sum, std::size_t count) {
+    __m512i five = _mm512_setzero_si512();
+    std::size_t c = 0;
+    for (; c + 5 <= count; c += 5, sum += 15) five = _mm512_add_epi32(five, _mm512_maskz_loadu_epi32(0x7FFF, sum));
+    five = _mm512_add_epi32(five, _mm512_maskz_loadu_epi32(__mmask16((1u << (3 * (count - c))) - 1), sum));
+    sum += 3 * (count - c);
+    const __m512i zero = _mm512_setzero_si512();
+    // Columns 0 + 3 in lanes 0 to 2, 1 + 4 in lanes 3 to 5, 2 in lanes 6 to 8; then those three.
+    const __m512i pairs = _mm512_maskz_add_epi32(0x1FF, five, _mm512_alignr_epi32(zero, five, 9));
+    const __m512i all = _mm512_add_epi32(_mm512_add_epi32(pairs, _mm512_alignr_epi32(zero, pairs, 3)),
+                                         _mm512_alignr_epi32(zero, pairs, 6));
+    return _mm512_castsi512_si128(all);
+}
+
+// Runs of at least this many columns go five at a time, and rows whose target pixels are this
+// wide on average take that path: folding the five costs more than it saves on shorter runs.
+constexpr std::size_t kFoldedRun = 10;
+
+std::size_t sourceColumns(const std::vector<AxisSpan>& columns) {
+    std::size_t pixels = 0;
+    for (const AxisSpan& column : columns) pixels += column.pixels;
+    return pixels;
+}
+
+// channels + weight * plain, lanes 0 to 2 of each.
+inline __m128i addWeighted(__m128i channels, __m128i plain, std::uint64_t weight) {
+    return _mm_add_epi32(channels, _mm_mullo_epi32(plain, _mm_set1_epi32(int(weight))));
+}
+
+// Each target pixel's weighted channel sums, three to a column, from the row of channel sums
+// starting at source column `from`. Each column's store writes one element past its three, which
+// the next column's overwrites (the last one's goes to the one element more that `channelSums`
+// has).
+void weighColumns(const std::uint32_t* sums, int from, const std::vector<AxisSpan>& columns,
+                  std::uint32_t* channelSums) {
+    for (const AxisSpan& column : columns) {
+        const std::uint32_t* sum = sums + 3 * std::size_t(column.first - from);
+        __m128i channels = _mm_setzero_si128();
+        for (const WeightRun& run : column.weightRuns())
+            channels = addWeighted(channels, plainColumns(sum, run.count), run.weight);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(channelSums), channels);
+        channelSums += 3;
+    }
+}
+
+// The same with runs of kFoldedRun columns and more five columns a load.
+MIEN_AVX512 void weighColumnsAvx512(const std::uint32_t* sums, int from, const std::vector<AxisSpan>& columns,
+                                    std::uint32_t* channelSums) {
+    for (const AxisSpan& column : columns) {
+        const std::uint32_t* sum = sums + 3 * std::size_t(column.first - from);
+        __m128i channels = _mm_setzero_si128();
+        for (const WeightRun& run : column.weightRuns()) {
+            const __m128i plain = run.count >= kFoldedRun ? plainColumnsAvx512(sum, run.count)
+                                                          : plainColumns(sum, run.count);
+            channels = addWeighted(channels, plain, run.weight);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(channelSums), channels);
+        channelSums += 3;
+    }
+}
+
 // The target pixels of one row where each pixel's sum fits 32 bits. A column's three channels are
 // added at once, four lanes wide (the fourth lane, the next column's first channel, goes unused;
 // the row of sums has one more element for the last column's), into a row of channel sums; then
@@ -636,11 +716,14 @@ class ColumnAverager {
 public:
     ColumnAverager(const std::vector<AxisSpan>& columns, int from)
         : columns_(columns), from_(from), channelSums_(3 * columns.size() + 1), totals_(3 * columns.size()),
-          reciprocals_(3 * columns.size()), averages_(3 * columns.size()) {}
+          reciprocals_(3 * columns.size()), averages_(3 * columns.size()),
+          foldRuns_(simdLevel() >= SimdLevel::Avx512 && sourceColumns(columns) >= kFoldedRun * columns.size()) {}
 
     void averageRow(const std::uint32_t* sums, std::uint64_t rowTotal, std::uint8_t* out) {
-        for (std::size_t k = 0; k < columns_.size(); ++k)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&channelSums_[3 * k]), columnChannels(sums, columns_[k]));
+        if (foldRuns_)
+            weighColumnsAvx512(sums, from_, columns_, channelSums_.data());
+        else
+            weighColumns(sums, from_, columns_, channelSums_.data());
         if (rowTotal != totalsOf_) takeTotals(rowTotal);
         const std::size_t count = averages_.size();
         std::size_t i = 0;
@@ -652,31 +735,6 @@ public:
     }
 
 private:
-    __m128i columnChannels(const std::uint32_t* sums, const AxisSpan& column) const {
-        const std::uint32_t* sum = sums + 3 * std::size_t(column.first - from_);
-        const auto columnAt = [](const std::uint32_t* at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        };
-        __m128i channels = _mm_setzero_si128();
-        for (const WeightRun& run : column.weightRuns()) {
-            // Two columns a step into two sums, so that one column's additions need not wait for
-            // the last one's.
-            __m128i even = _mm_setzero_si128(), odd = _mm_setzero_si128();
-            std::size_t c = 0;
-            for (; c + 2 <= run.count; c += 2, sum += 6) {
-                even = _mm_add_epi32(even, columnAt(sum));
-                odd = _mm_add_epi32(odd, columnAt(sum + 3));
-            }
-            if (c < run.count) {
-                even = _mm_add_epi32(even, columnAt(sum));
-                sum += 3;
-            }
-            const __m128i plain = _mm_add_epi32(even, odd);
-            channels = _mm_add_epi32(channels, _mm_mullo_epi32(plain, _mm_set1_epi32(int(run.weight))));
-        }
-        return channels;
-    }
-
     void takeTotals(std::uint64_t rowTotal) {
         totalsOf_ = rowTotal;
         for (std::size_t k = 0; k < columns_.size(); ++k) {
@@ -692,6 +750,7 @@ private:
     std::vector<double> reciprocals_;
     std::vector<std::uint8_t> averages_;
     std::uint64_t totalsOf_ = 0;  // the row total that totals_ and reciprocals_ are for
+    bool foldRuns_;               // the columns are wide enough for weighColumnsAvx512
 };
 
 void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vector<AxisSpan>& columns,
