@@ -137,7 +137,7 @@ void writeResult(const Picture& picture, const std::string& output, PhotoFormat 
 }
 
 int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress,
-            int threads) {
+            WorkSlots& slots) {
     ProgressBar bar(progress, inputs.size());
     bar.show(0, "");
     int failed = 0;
@@ -157,7 +157,7 @@ int runEach(const std::vector<std::string>& inputs, const std::function<void(std
             return messageOf(failure);
         }
     };
-    runInParallel(inputs.size(), threads, work, report);
+    runInParallel(inputs.size(), slots, work, report);
     bar.show(inputs.size(), "");
     return failed;
 }
@@ -175,11 +175,10 @@ int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progres
     std::vector<std::string> inputs;
     for (const Job& job : jobs) inputs.push_back(job.input);
     WorkSlots slots(workers);
-    const int threads = slots.threads(jobs.size());
     if (format != PhotoFormat::Bmp || !std::all_of(inputs.begin(), inputs.end(), isBmpFileName))
-        prepareImageLibraryForWorkers(threads);
+        prepareImageLibraryForWorkers(slots.threads(jobs.size()));
     const auto task = [&](std::size_t index) { runJob(jobs[index], make, format, slots); };
-    return runEach(inputs, task, progress, threads);
+    return runEach(inputs, task, progress, slots);
 }
 
 }  // namespace mien::cli

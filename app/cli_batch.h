@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_parallel.h"
 #include "raster/photo_io.h"
 #include "raster/picture.h"
 
@@ -30,13 +31,13 @@ void reportFailure(const std::string& name, const std::string& message);
 // Writes the bytes to standard output; "Cannot create file -" when they cannot all be written.
 void writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 
-// Runs the task for each input (given the input's index) on `threads` threads, each input on one
+// Runs the task for each input (given the input's index) on the slots' threads, each input on one
 // of them; the task must not touch what another input's task touches. A failing input (the task
 // throws) is reported with its name, in input order, and the others still run. With `progress`, a
 // progress bar counting the finished inputs is drawn on standard error. Returns the number of
 // inputs that failed.
 int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress,
-            int threads);
+            WorkSlots& slots);
 
 // Before `threads` workers that may read or write photographs or icons start: loads the image
 // library, which takes the thread that loads it for the program's main thread

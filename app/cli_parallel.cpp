@@ -123,14 +123,68 @@ int WorkSlots::threads(std::size_t inputs) const {
     return int(std::clamp<std::size_t>(inputs, 1, wanted));
 }
 
-void runInParallel(std::size_t count, int workers, const InputWork& work, const ParallelReport& report) {
+WorkSlots::Held::Held(WorkSlots& slots) : slots_(slots) {
+    slots.free_.acquire();
+    acquired_ = Clock::now();
+}
+
+WorkSlots::Held::~Held() {
+    if (!released_) {
+        slots_.free_.release();
+        return;
+    }
+    slots_.noteWait(*released_ - acquired_, Clock::now() - *released_);
+}
+
+void WorkSlots::Held::release() {
+    if (released_) return;
+    released_ = Clock::now();
+    slots_.free_.release();
+}
+
+// A quarter: the share of a result's making that its wait for the disk must reach for spare
+// threads to be worth waking.
+void WorkSlots::noteWait(Clock::duration held, Clock::duration waited) {
+    if (sparesWanted_.load(std::memory_order_relaxed) || 4 * waited < held) return;
+    {
+        std::lock_guard lock(gate_);
+        sparesWanted_ = true;
+    }
+    gateOpened_.notify_all();
+}
+
+void WorkSlots::awaitTurn(int thread) {
+    if (thread < workers_ || sparesWanted_.load(std::memory_order_relaxed)) return;
+    std::unique_lock lock(gate_);
+    gateOpened_.wait(lock, [this] { return sparesWanted_.load(std::memory_order_relaxed) || ended_; });
+}
+
+void WorkSlots::end() {
+    {
+        std::lock_guard lock(gate_);
+        ended_ = true;
+    }
+    gateOpened_.notify_all();
+}
+
+void runInParallel(std::size_t count, WorkSlots& slots, const InputWork& work, const ParallelReport& report) {
     FinishedInputs finishedInputs(count);
     std::atomic<std::size_t> nextInput{0};
     std::vector<std::jthread> threads;
-    for (int w = 0; w < workers; ++w)
-        threads.emplace_back([&] {
-            for (std::size_t i = nextInput++; i < count; i = nextInput++) finishedInputs.add(i, work(i));
+    for (int t = 0; t < slots.threads(count); ++t)
+        threads.emplace_back([&, t] {
+            for (;;) {
+                slots.awaitTurn(t);
+                const std::size_t i = nextInput++;
+                if (i >= count) return;
+                finishedInputs.add(i, work(i));
+            }
         });
+    // Before the threads are joined, however this scope is left: spare threads may still wait.
+    const struct EndSlots {
+        WorkSlots& slots;
+        ~EndSlots() { slots.end(); }
+    } endSlots{slots};
     std::vector<bool> finished(count, false);
     std::size_t finishedCount = 0, reported = 0;
     while (reported < count) {

@@ -1,7 +1,11 @@
 #pragma once
 // Spreading a batch over cores (-j N) and over machines or job arrays (--shard K/N).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <semaphore>
 #include <string>
@@ -39,23 +43,28 @@ std::vector<Item> shareOf(const std::vector<Item>& items, const Shard& shard) {
 int workerCount(const Spread& spread, std::size_t inputs);
 
 // At most `workers` inputs are worked on at a time, each holding a slot while it is. The inputs
-// run on more threads than that, so that while one waits for its results to reach the disk (each
-// result is synced before it is renamed into place) another is worked on.
+// may run on more threads than that, so that while one waits for its results to reach the disk
+// (each result is synced before it is renamed into place) another is worked on. Those spare
+// threads start taking inputs only once a result has waited for the disk at least a quarter as
+// long as it took to make: where syncing costs nothing (a folder in memory), handing the slots
+// from thread to thread would cost more than it saves.
 class WorkSlots {
 public:
+    using Clock = std::chrono::steady_clock;
+
     class Held {
     public:
-        explicit Held(std::counting_semaphore<>& slots) : slots_(&slots) { slots.acquire(); }
+        explicit Held(WorkSlots& slots);
         Held(const Held&) = delete;
         Held& operator=(const Held&) = delete;
-        ~Held() { release(); }
+        ~Held();
         // Gives the slot back before the end of the scope: what follows only waits.
-        void release() {
-            if (slots_) std::exchange(slots_, nullptr)->release();
-        }
+        void release();
 
     private:
-        std::counting_semaphore<>* slots_;
+        WorkSlots& slots_;
+        Clock::time_point acquired_;
+        std::optional<Clock::time_point> released_;
     };
 
     explicit WorkSlots(int workers) : workers_(workers), free_(workers) {}
@@ -63,11 +72,26 @@ public:
     // The threads to run `inputs` inputs on: a few for each slot.
     int threads(std::size_t inputs) const;
     // Waits for a free slot and holds it.
-    Held hold() { return Held(free_); }
+    Held hold() { return Held(*this); }
+
+    // Called by thread `thread` (0 ... threads - 1) before it takes an input: the first `workers`
+    // go on at once, the spare ones wait until they are wanted or end() is called.
+    void awaitTurn(int thread);
+    // Lets every waiting thread go on, once no input is left to take.
+    void end();
+
+    // After a slot was given back early (Held does this): how long it was held and how long its
+    // results then waited.
+    void noteWait(Clock::duration held, Clock::duration waited);
+    bool sparesWanted() const { return sparesWanted_.load(std::memory_order_relaxed); }
 
 private:
     int workers_;
     std::counting_semaphore<> free_;
+    std::atomic<bool> sparesWanted_{false};
+    std::mutex gate_;
+    std::condition_variable gateOpened_;
+    bool ended_ = false;
 };
 
 // Makes the pages that `threads` threads' buffers (a photograph's whole file, a decoded image, a
@@ -89,8 +113,8 @@ struct ParallelReport {
     std::function<void(std::size_t index, const std::optional<std::string>& failure)> outcome;
 };
 
-// Runs work(0) ... work(count - 1) on `workers` threads (each input on one of them, every worker
-// taking the next input not yet taken) and reports on the calling thread.
-void runInParallel(std::size_t count, int workers, const InputWork& work, const ParallelReport& report);
+// Runs work(0) ... work(count - 1) on the slots' threads (each input on one of them, every thread
+// taking the next input not yet taken when its turn comes) and reports on the calling thread.
+void runInParallel(std::size_t count, WorkSlots& slots, const InputWork& work, const ParallelReport& report);
 
 }  // namespace mien::cli

@@ -219,11 +219,10 @@ int replayAll(const ReplayRequest& request) {
     std::vector<std::string> names;
     for (const ReplayInput& input : inputs) names.push_back(input.name);
     WorkSlots slots(workerCount(request.spread, inputs.size()));
-    const int threads = slots.threads(inputs.size());
-    prepareImageLibraryForWorkers(threads);
+    prepareImageLibraryForWorkers(slots.threads(inputs.size()));
     const int failed = runEach(
         names, [&](std::size_t i) { replay.run(inputs[i].photo, inputs[i].resultFolder, slots); },
-        !request.photos.empty() && isatty(STDERR_FILENO), threads);
+        !request.photos.empty() && isatty(STDERR_FILENO), slots);
     if (failed > 0 && inputs.size() > 1)
         std::fprintf(stderr, "mien-cli: %d of %zu photos failed\n", failed, inputs.size());
     return failed > 0 ? kSomeFailed : kAllDone;
