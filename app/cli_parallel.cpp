@@ -171,6 +171,11 @@ void runInParallel(std::size_t count, WorkSlots& slots, const InputWork& work, c
     FinishedInputs finishedInputs(count);
     std::atomic<std::size_t> nextInput{0};
     std::vector<std::jthread> threads;
+    // Before the threads are joined, however this scope is left: spare threads may still wait.
+    const struct EndSlots {
+        WorkSlots& slots;
+        ~EndSlots() { slots.end(); }
+    } endSlots{slots};
     for (int t = 0; t < slots.threads(count); ++t)
         threads.emplace_back([&, t] {
             for (;;) {
@@ -180,11 +185,6 @@ void runInParallel(std::size_t count, WorkSlots& slots, const InputWork& work, c
                 finishedInputs.add(i, work(i));
             }
         });
-    // Before the threads are joined, however this scope is left: spare threads may still wait.
-    const struct EndSlots {
-        WorkSlots& slots;
-        ~EndSlots() { slots.end(); }
-    } endSlots{slots};
     std::vector<bool> finished(count, false);
     std::size_t finishedCount = 0, reported = 0;
     while (reported < count) {

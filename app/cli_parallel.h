@@ -9,7 +9,6 @@
 #include <optional>
 #include <semaphore>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace mien::cli {
