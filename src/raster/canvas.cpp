@@ -477,10 +477,6 @@ MIEN_AVX512ICL std::size_t sumQuadStripsAvx512Icl(const std::vector<RowQuad>& qu
             for (__m512i& sixteen : four) sixteen = _mm512_setzero_si512();
         for (const RowQuad& quad : quads) {
             const __m512i weights = _mm512_set1_epi32(int(quad.weights));
-            // Dozens of rows are read side by side, more than the processor follows on its own.
-            for (const std::uint8_t* row : quad.rows)
-                for (int v = 0; v < kVectors; ++v)
-                    _mm_prefetch(reinterpret_cast<const char*>(row + i + 4 * kStrip + 64 * v), _MM_HINT_T0);
             for (int v = 0; v < kVectors; ++v) {
                 const auto load = [&](int r) MIEN_AVX512ICL { return _mm512_loadu_si512(quad.rows[r] + i + 64 * v); };
                 const __m512i a = load(0), b = load(1), c = load(2), d = load(3);
@@ -519,7 +515,10 @@ void sumQuadsFrom(const std::vector<RowQuad>& quads, std::size_t from, std::size
 }
 
 MIEN_AVX512ICL void sumQuadsAvx512Icl(const std::vector<RowQuad>& quads, std::size_t count, std::uint32_t* sums) {
-    std::size_t i = sumQuadStripsAvx512Icl<2>(quads, 0, count, sums);
+    // Strips of 256 bytes: the processor follows each row's reads on its own at that width, as it
+    // did not at 128 bytes even with prefetching; wider ones take more sums than registers hold.
+    std::size_t i = sumQuadStripsAvx512Icl<4>(quads, 0, count, sums);
+    i = sumQuadStripsAvx512Icl<2>(quads, i, count, sums);
     i = sumQuadStripsAvx512Icl<1>(quads, i, count, sums);
     sumQuadsFrom(quads, i, count, sums);
 }
