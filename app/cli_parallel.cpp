@@ -4,11 +4,8 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
-#include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <sched.h>
-#include <sys/mman.h>
 #include <thread>
 #include <utility>
 
@@ -92,24 +89,6 @@ bool readSpreadOption(const std::string& name, const std::function<std::string()
     else
         return false;
     return true;
-}
-
-// What one thread's buffers for an input (a photograph's file, its result's bytes) come to, and
-// the most that is prepared for all threads: below the size that malloc maps on its own.
-constexpr std::size_t kHeapPerThread = std::size_t(4) << 20;
-constexpr std::size_t kMostPreparedHeap = std::size_t(24) << 20;
-
-void prepareHeap(int threads) {
-    const std::size_t bytes = std::min(std::size_t(threads) * kHeapPerThread, kMostPreparedHeap);
-    void* block = std::malloc(bytes);
-    if (!block) return;
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kPage = 4096;
-    const auto start = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) / kPage * kPage;
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kPage * kPage;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
-    std::free(block);
 }
 
 int workerCount(const Spread& spread, std::size_t inputs) {

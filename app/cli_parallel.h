@@ -93,13 +93,6 @@ private:
     bool ended_ = false;
 };
 
-// Makes the pages that `threads` threads' buffers (a photograph's whole file, a decoded image, a
-// result's bytes) will take from the shared heap in one call: met one by one on first touch they
-// cost many times as much. The block goes back to the heap, which keeps freed memory (see main),
-// so the buffers are cut from it. Pixel buffers and BMP files read and written by rows take no
-// heap memory of that size.
-void prepareHeap(int threads);
-
 // One input's work, run on a worker thread: nothing when it went through, else the failure's
 // message. It must not touch anything another input's work touches.
 using InputWork = std::function<std::optional<std::string>(std::size_t index)>;
