@@ -223,7 +223,9 @@ struct CellBits {
 class FillBits {
 public:
     explicit FillBits(Grid& mask)
-        : mask_(mask),
+        : cells_(mask.column(0)),
+          columnStep_(mask.columnStep()),
+          rows_(mask.rows()),
           wordsPerColumn_((mask.rows() + 63) / 64),
           words_(std::make_unique_for_overwrite<CellBits[]>(std::size_t(mask.columns()) * wordsPerColumn_)),
           read_((std::size_t(mask.columns()) * wordsPerColumn_ + 63) / 64) {}
@@ -232,7 +234,7 @@ public:
         const std::size_t index = std::size_t(x) * wordsPerColumn_ + w;
         const std::uint64_t readBit = std::uint64_t(1) << (index % 64);
         if (!(read_[index / 64] & readBit)) {
-            words_[index] = {readDark(mask_.column(x) + 64 * w, std::min(64, mask_.rows() - 64 * w)), 0};
+            words_[index] = {readDark(columnAt(x) + 64 * w, std::min(64, rows_ - 64 * w)), 0};
             read_[index / 64] |= readBit;
         }
         return words_[index];
@@ -244,7 +246,7 @@ public:
             for (std::uint64_t read = read_[group]; read != 0; read &= read - 1) {
                 const std::size_t index = 64 * group + std::countr_zero(read);
                 const auto x = int(index / wordsPerColumn_), w = int(index % wordsPerColumn_);
-                markCells(mask_.column(x) + 64 * w, words_[index].taken);
+                markCells(columnAt(x) + 64 * w, words_[index].taken);
             }
     }
 
@@ -282,7 +284,12 @@ private:
         }
     }
 
-    Grid& mask_;
+    std::int32_t* columnAt(int x) const { return cells_ + std::size_t(x) * columnStep_; }
+
+    // The grid's cells, taken once: the fill reads and writes no other cells.
+    std::int32_t* cells_;
+    std::size_t columnStep_;
+    int rows_;
     int wordsPerColumn_;
     std::unique_ptr<CellBits[]> words_;
     std::vector<std::uint64_t> read_;  // bit i: words_[i] holds the grid's cells

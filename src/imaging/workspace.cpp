@@ -14,8 +14,9 @@ void Grid::ensure(int columns, int rows) {
     const int newRows = std::max(rows, rows_);
     const int newStep = columnStepFor(newRows);
     decltype(cells_) grown(std::size_t(newColumns) * newStep);
-    for (int x = 0; x < columns_; ++x)
-        std::memcpy(grown.data() + std::size_t(x) * newStep, column(x), sizeof(std::int32_t) * rows_);
+    if (cells_.written())
+        for (int x = 0; x < columns_; ++x)
+            std::memcpy(grown.data() + std::size_t(x) * newStep, column(x), sizeof(std::int32_t) * rows_);
     cells_ = std::move(grown);
     columns_ = newColumns;
     rows_ = newRows;

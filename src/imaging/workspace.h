@@ -24,6 +24,8 @@ public:
     // Grow so that cells [0 .. columns-1][0 .. rows-1] exist.
     void ensure(int columns, int rows);
 
+    // Cells from the start of one column to the next.
+    std::size_t columnStep() const { return std::size_t(columnStep_); }
     std::int32_t* column(int x) { return cells_.data() + std::size_t(x) * columnStep_; }
     const std::int32_t* column(int x) const { return cells_.data() + std::size_t(x) * columnStep_; }
     std::int32_t& at(int x, int y) { return column(x)[y]; }
@@ -43,7 +45,7 @@ private:
     int columns_;
     int rows_;
     int columnStep_;
-    std::vector<std::int32_t, ZeroedAllocator<std::int32_t>> cells_;  // cells not set are 0
+    ZeroedArray<std::int32_t> cells_;  // cells not set are 0
 };
 
 // The grids and point lists that the main window's commands share, a plain value owned by the

@@ -27,6 +27,9 @@ constexpr std::size_t kMappedBytes = std::size_t(128) << 10;
 constexpr std::size_t kMappedStep = std::size_t(64) << 10;
 // Freed blocks kept for reuse, in all; a larger one is given back at once.
 constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+// Zeroed blocks that nothing was written to, kept for reuse as they are: the three grids of two
+// workbenches at their starting size.
+constexpr std::size_t kKeptCleanBytes = std::size_t(8) << 20;
 
 constexpr std::align_val_t kPixelAlignment = PixelAllocator<std::uint8_t>::kAlignment;
 
@@ -81,7 +84,7 @@ void* mapPopulatedBlock(std::size_t size) {
 class KeptBlocks {
 public:
     // Room for as many blocks as can be kept, so that keeping one never allocates.
-    KeptBlocks() { blocks_.reserve(kKeptBytes / kMappedBytes + 1); }
+    explicit KeptBlocks(std::size_t mostBytes) : mostBytes_(mostBytes) { blocks_.reserve(mostBytes / kMappedBytes + 1); }
 
     void* take(std::size_t size) {
         std::lock_guard lock(mutex_);
@@ -96,7 +99,7 @@ public:
 
     bool keep(void* start, std::size_t size) {
         std::lock_guard lock(mutex_);
-        if (keptBytes_ + size > kKeptBytes) return false;
+        if (keptBytes_ + size > mostBytes_) return false;
         blocks_.push_back({start, size});
         keptBytes_ += size;
         return true;
@@ -107,14 +110,24 @@ private:
         void* start;
         std::size_t size;
     };
+    const std::size_t mostBytes_;
     std::mutex mutex_;
     std::vector<Block> blocks_;
     std::size_t keptBytes_ = 0;
 };
 
-// Lives to the end of the process: pixels freed while statics are destroyed still come back here.
+// Both live to the end of the process: storage freed while statics are destroyed still comes
+// back here.
 KeptBlocks& keptBlocks() {
-    static KeptBlocks& kept = *new KeptBlocks;
+    static KeptBlocks& kept = *new KeptBlocks(kKeptBytes);
+    return kept;
+}
+
+// Zeroed blocks still all zeros. A batch makes and drops a workbench for every input, and with it
+// grids that most commands never write: mapping and unmapping their blocks each time took more
+// than the rest of a workbench's making, and two workers doing it at once waited for each other.
+KeptBlocks& cleanZeroedBlocks() {
+    static KeptBlocks& kept = *new KeptBlocks(kKeptCleanBytes);
     return kept;
 }
 
@@ -149,15 +162,21 @@ void freePixels(void* pixels, std::size_t bytes) noexcept {
 }
 
 void* allocateZeroed(std::size_t bytes) {
-    if (bytes >= kMappedBytes) return mapBlock(bytes);
+    if (bytes >= kMappedBytes) {
+        if (void* kept = cleanZeroedBlocks().take(bytes)) return kept;
+        return mapBlock(bytes);
+    }
     void* storage = ::operator new(bytes, kPixelAlignment);
     std::memset(storage, 0, bytes);
     return storage;
 }
 
-void freeZeroed(void* storage, std::size_t bytes) noexcept {
-    if (bytes >= kMappedBytes) munmap(storage, bytes);
-    else ::operator delete(storage, bytes, kPixelAlignment);
+void freeZeroed(void* storage, std::size_t bytes, bool written) noexcept {
+    if (bytes < kMappedBytes) {
+        ::operator delete(storage, bytes, kPixelAlignment);
+        return;
+    }
+    if (written || !cleanZeroedBlocks().keep(storage, bytes)) munmap(storage, bytes);
 }
 
 }  // namespace mien

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace mien {
@@ -15,9 +17,10 @@ void freePixels(void* pixels, std::size_t bytes) noexcept;
 
 // Storage that reads as zeros before anything is written to it, aligned to 64 bytes. Blocks of an
 // eighth of a megabyte and more are mapped with no page made, so that storage nobody writes (most
-// grids, in a batch) costs next to nothing.
+// grids, in a batch) costs next to nothing; freed with nothing `written`, such a block is kept
+// for the next one of its size.
 void* allocateZeroed(std::size_t bytes);
-void freeZeroed(void* storage, std::size_t bytes) noexcept;
+void freeZeroed(void* storage, std::size_t bytes, bool written) noexcept;
 
 // The allocator of pixel buffers and grids: leaves elements unset where a vector would zero them,
 // for pixels that are written before they are read.
@@ -47,22 +50,53 @@ struct PixelAllocator : std::allocator<T> {
     }
 };
 
-// PixelAllocator over zeroed storage: a vector's value-initialised elements are 0 without being
-// written.
+// `count` values of a plain type over zeroed storage, 0 until written. Every access that can write
+// counts as writing (so does copying written values in): storage never written goes back as
+// still all zeros, and a copy of it costs nothing.
 template <class T>
-struct ZeroedAllocator : PixelAllocator<T> {
-    template <class U>
-    struct rebind {
-        using other = ZeroedAllocator<U>;
-    };
-    ZeroedAllocator() = default;
-    template <class U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
-    T* allocate(std::size_t count) {
+class ZeroedArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    ZeroedArray() = default;
+    explicit ZeroedArray(std::size_t count) : values_(allocate(count)), count_(count) {}
+    ZeroedArray(const ZeroedArray& other) : ZeroedArray(other.count_) {
+        if (!other.written_) return;
+        std::memcpy(values_, other.values_, count_ * sizeof(T));
+        written_ = true;
+    }
+    ZeroedArray(ZeroedArray&& other) noexcept
+        : values_(std::exchange(other.values_, nullptr)),
+          count_(std::exchange(other.count_, 0)),
+          written_(std::exchange(other.written_, false)) {}
+    ZeroedArray& operator=(ZeroedArray other) noexcept {
+        std::swap(values_, other.values_);
+        std::swap(count_, other.count_);
+        std::swap(written_, other.written_);
+        return *this;
+    }
+    ~ZeroedArray() {
+        if (values_) freeZeroed(values_, count_ * sizeof(T), written_);
+    }
+
+    T* data() {
+        written_ = true;
+        return values_;
+    }
+    const T* data() const { return values_; }
+    std::size_t size() const { return count_; }
+    // False while every value is still 0.
+    bool written() const { return written_; }
+
+private:
+    static T* allocate(std::size_t count) {
         if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
         return static_cast<T*>(allocateZeroed(count * sizeof(T)));
     }
-    void deallocate(T* values, std::size_t count) noexcept { freeZeroed(values, count * sizeof(T)); }
+
+    T* values_ = nullptr;
+    std::size_t count_ = 0;
+    bool written_ = false;
 };
 
 }  // namespace mien

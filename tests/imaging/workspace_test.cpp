@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "imaging/workspace.h"
 
@@ -35,16 +36,48 @@ TEST(Grid, StartsZeroAndGrowsKeepingEveryCellWhereItWas) {
     EXPECT_EQ(grid.valueOr0(-1, 0), 0);
 }
 
-// Small grids and large ones (whose storage comes from the system) alike, padding included.
+// Every way of writing a grid's cells, each leaving a nonzero cell somewhere.
+const std::vector<std::pair<const char*, void (*)(Grid&)>> kGridWriters = {
+    {"at", [](Grid& grid) { grid.at(grid.columns() - 1, grid.rows() - 1) = 5; }},
+    {"column", [](Grid& grid) { std::fill_n(grid.column(1), grid.rows(), -1); }},
+    {"bytes", [](Grid& grid) { std::fill_n(grid.bytes(), grid.byteCount(), 0xA5); }},
+    {"copy of a written grid",
+     [](Grid& grid) {
+         Grid written(grid.columns(), grid.rows());
+         written.at(0, 0) = 9;
+         grid = written;
+     }},
+    {"move of a written grid",
+     [](Grid& grid) {
+         Grid written(grid.columns(), grid.rows());
+         written.at(0, 0) = 9;
+         grid = std::move(written);
+     }},
+    {"growth after a write",
+     [](Grid& grid) {
+         const int columns = grid.columns(), rows = grid.rows();
+         grid = Grid(1, 1);
+         grid.at(0, 0) = 3;
+         grid.ensure(columns, rows);
+     }},
+};
+
+// Small grids and large ones (whose storage comes from the system) alike, padding included,
+// however the grid freed before was written.
 TEST(Grid, EveryNewGridStartsZeroWhateverWasFreedBefore) {
+    for (const auto& [columns, rows] : {std::pair{8, 8}, std::pair{640, 480}, std::pair{2048, 1537}})
+        for (const auto& [how, write] : kGridWriters) {
+            SCOPED_TRACE(testing::Message() << columns << " x " << rows << ", written by " << how);
+            {
+                Grid used(columns, rows);
+                write(used);
+            }
+            const Grid fresh(columns, rows);
+            EXPECT_EQ(std::count(fresh.bytes(), fresh.bytes() + fresh.byteCount(), 0),
+                      std::ptrdiff_t(fresh.byteCount()));
+        }
     for (const auto& [columns, rows] : {std::pair{8, 8}, std::pair{640, 480}, std::pair{2048, 1537}}) {
         SCOPED_TRACE(testing::Message() << columns << " x " << rows);
-        {
-            Grid used(columns, rows);
-            std::fill_n(used.bytes(), used.byteCount(), 0xA5);
-        }
-        const Grid fresh(columns, rows);
-        EXPECT_EQ(std::count(fresh.bytes(), fresh.bytes() + fresh.byteCount(), 0), std::ptrdiff_t(fresh.byteCount()));
         Grid grown(1, 1);
         grown.at(0, 0) = 7;
         grown.ensure(columns, rows);
@@ -91,6 +124,22 @@ TEST(Grid, CopiesAreIndependentAndAMoveHandsTheCellsOver) {
     EXPECT_EQ(moved.at(2, 1), 4);
     copy = moved;  // a moved-from grid takes a new value
     EXPECT_EQ(copy.at(2, 1), 4);
+}
+
+// A copy of a grid nobody wrote shares nothing with it either, small or large.
+TEST(Grid, CopiesOfUnwrittenGridsAreZeroAndIndependent) {
+    for (const auto& [columns, rows] : {std::pair{3, 2}, std::pair{640, 480}}) {
+        SCOPED_TRACE(testing::Message() << columns << " x " << rows);
+        Grid original(columns, rows);
+        Grid copy = original;
+        copy.at(columns - 1, rows - 1) = 4;
+        original.at(0, 0) = 6;
+        Grid later = copy;
+        EXPECT_EQ(original.at(columns - 1, rows - 1), 0);
+        EXPECT_EQ(copy.at(0, 0), 0);
+        EXPECT_EQ(later.at(columns - 1, rows - 1), 4);
+        EXPECT_EQ(later.at(0, 0), 0);
+    }
 }
 
 }  // namespace

@@ -58,7 +58,25 @@ TEST(PixelAllocator, ZeroedStorageReadsAsZerosAfterPixelsWereFreed) {
         freePixels(pixels, bytes);
         auto* zeroed = static_cast<std::uint8_t*>(allocateZeroed(bytes));
         EXPECT_TRUE(std::all_of(zeroed, zeroed + bytes, [](std::uint8_t byte) { return byte == 0; })) << bytes;
-        freeZeroed(zeroed, bytes);
+        freeZeroed(zeroed, bytes, false);
+    }
+}
+
+// A zeroed block freed unwritten may be handed out again as it is; one freed written reads as
+// zeros when its addresses come back.
+TEST(PixelAllocator, ZeroedBlocksFreedWrittenComeBackAsZeros) {
+    for (const std::size_t bytes : {std::size_t(1000), std::size_t(1228800), std::size_t(3) << 20}) {
+        SCOPED_TRACE(bytes);
+        auto* clean = static_cast<std::uint8_t*>(allocateZeroed(bytes));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(clean) % 64, 0u);
+        freeZeroed(clean, bytes, false);
+        auto* again = static_cast<std::uint8_t*>(allocateZeroed(bytes));
+        EXPECT_TRUE(std::all_of(again, again + bytes, [](std::uint8_t byte) { return byte == 0; }));
+        std::memset(again, 0x5A, bytes);
+        freeZeroed(again, bytes, true);
+        auto* fresh = static_cast<std::uint8_t*>(allocateZeroed(bytes));
+        EXPECT_TRUE(std::all_of(fresh, fresh + bytes, [](std::uint8_t byte) { return byte == 0; }));
+        freeZeroed(fresh, bytes, false);
     }
 }
 
