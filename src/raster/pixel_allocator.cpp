@@ -84,7 +84,9 @@ void* mapPopulatedBlock(std::size_t size) {
 class KeptBlocks {
 public:
     // Room for as many blocks as can be kept, so that keeping one never allocates.
-    explicit KeptBlocks(std::size_t mostBytes) : mostBytes_(mostBytes) { blocks_.reserve(mostBytes / kMappedBytes + 1); }
+    explicit KeptBlocks(std::size_t mostBytes) : mostBytes_(mostBytes) {
+        blocks_.reserve(mostBytes / kMappedBytes + 1);
+    }
 
     void* take(std::size_t size) {
         std::lock_guard lock(mutex_);
@@ -124,8 +126,8 @@ KeptBlocks& keptBlocks() {
 }
 
 // Zeroed blocks still all zeros. A batch makes and drops a workbench for every input, and with it
-// grids that most commands never write: mapping and unmapping their blocks each time took more
-// than the rest of a workbench's making, and two workers doing it at once waited for each other.
+// grids that most commands never write: mapping and unmapping their blocks each time was six
+// system calls an input, and two workers making them at once waited for each other.
 KeptBlocks& cleanZeroedBlocks() {
     static KeptBlocks& kept = *new KeptBlocks(kKeptCleanBytes);
     return kept;
