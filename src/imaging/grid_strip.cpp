@@ -27,21 +27,12 @@ inline __attribute__((always_inline)) void transposeBlock(const std::uint8_t* va
     }
 }
 
-// Where a block's cells go: the grid's first cell, and the cells from one column to the next.
-// Taken once for all blocks, so that the blocks' stores come one after another.
-struct GridCells {
-    std::int32_t* origin;
-    std::size_t columnStep;
-
-    std::int32_t* at(int x, int y) const { return origin + std::size_t(x) * columnStep + y; }
-};
-
 // The block's columns widened to 32-bit cells, four cells to a store, or eight with AVX2.
-void writeBlock(const std::uint8_t* values, std::size_t rowStep, GridCells grid, int left, int top) {
+void writeBlock(const std::uint8_t* values, std::size_t rowStep, Grid::Columns grid, int left, int top) {
     __m128i columns[16];
     transposeBlock(values, rowStep, columns);
     for (int column = 0; column < 16; ++column) {
-        auto* cells = reinterpret_cast<__m128i*>(grid.at(left + column, top));
+        auto* cells = reinterpret_cast<__m128i*>(grid.column(left + column) + top);
         __m128i bytes = columns[column];
         for (int quarter = 0; quarter < 4; ++quarter, bytes = _mm_srli_si128(bytes, 4))
             _mm_storeu_si128(cells + quarter, _mm_cvtepu8_epi32(bytes));
@@ -50,11 +41,11 @@ void writeBlock(const std::uint8_t* values, std::size_t rowStep, GridCells grid,
 
 // Streamed stores skip reading each line before filling it and leave the caches to the picture.
 template <bool kStreamed>
-MIEN_AVX2 void writeBlockAvx2(const std::uint8_t* values, std::size_t rowStep, GridCells grid, int left, int top) {
+MIEN_AVX2 void writeBlockAvx2(const std::uint8_t* values, std::size_t rowStep, Grid::Columns grid, int left, int top) {
     __m128i columns[16];
     transposeBlock(values, rowStep, columns);
     for (int column = 0; column < 16; ++column) {
-        auto* cells = reinterpret_cast<__m256i*>(grid.at(left + column, top));
+        auto* cells = reinterpret_cast<__m256i*>(grid.column(left + column) + top);
         const __m256i halves[2] = {_mm256_cvtepu8_epi32(columns[column]),
                                    _mm256_cvtepu8_epi32(_mm_srli_si128(columns[column], 8))};
         for (int half = 0; half < 2; ++half) {
@@ -66,12 +57,12 @@ MIEN_AVX2 void writeBlockAvx2(const std::uint8_t* values, std::size_t rowStep, G
 
 // The same with one 16-cell store per column, a whole cache line.
 template <bool kStreamed>
-MIEN_AVX512 void writeBlockAvx512(const std::uint8_t* values, std::size_t rowStep, GridCells grid, int left,
+MIEN_AVX512 void writeBlockAvx512(const std::uint8_t* values, std::size_t rowStep, Grid::Columns grid, int left,
                                    int top) {
     __m128i columns[16];
     transposeBlock(values, rowStep, columns);
     for (int column = 0; column < 16; ++column) {
-        std::int32_t* cells = grid.at(left + column, top);
+        std::int32_t* cells = grid.column(left + column) + top;
         const __m512i widened = _mm512_cvtepu8_epi32(columns[column]);
         if constexpr (kStreamed) _mm512_stream_si512(reinterpret_cast<__m512i*>(cells), widened);
         else _mm512_storeu_si512(cells, widened);
@@ -91,7 +82,7 @@ void writeBlocks(const std::uint8_t* strip, int width, int top, Grid& grid, int 
     const auto write = level >= SimdLevel::Avx512 ? (streamed ? writeBlockAvx512<true> : writeBlockAvx512<false>)
                        : level >= SimdLevel::Avx2 ? (streamed ? writeBlockAvx2<true> : writeBlockAvx2<false>)
                                                   : writeBlock;
-    const GridCells cells{grid.column(0), grid.columnStep()};
+    const Grid::Columns cells = grid.writableColumns();
     for (int x = 0; x < blockColumns; x += kBlockSide)
         for (int k = 0; k < blockRows; k += kBlockSide)
             write(strip + std::size_t(k) * width + x, std::size_t(width), cells, x, top + k);

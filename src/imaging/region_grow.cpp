@@ -223,8 +223,7 @@ struct CellBits {
 class FillBits {
 public:
     explicit FillBits(Grid& mask)
-        : cells_(mask.column(0)),
-          columnStep_(mask.columnStep()),
+        : columns_(mask.writableColumns()),
           rows_(mask.rows()),
           wordsPerColumn_((mask.rows() + 63) / 64),
           words_(std::make_unique_for_overwrite<CellBits[]>(std::size_t(mask.columns()) * wordsPerColumn_)),
@@ -234,7 +233,7 @@ public:
         const std::size_t index = std::size_t(x) * wordsPerColumn_ + w;
         const std::uint64_t readBit = std::uint64_t(1) << (index % 64);
         if (!(read_[index / 64] & readBit)) {
-            words_[index] = {readDark(columnAt(x) + 64 * w, std::min(64, rows_ - 64 * w)), 0};
+            words_[index] = {readDark(columns_.column(x) + 64 * w, std::min(64, rows_ - 64 * w)), 0};
             read_[index / 64] |= readBit;
         }
         return words_[index];
@@ -246,7 +245,7 @@ public:
             for (std::uint64_t read = read_[group]; read != 0; read &= read - 1) {
                 const std::size_t index = 64 * group + std::countr_zero(read);
                 const auto x = int(index / wordsPerColumn_), w = int(index % wordsPerColumn_);
-                markCells(columnAt(x) + 64 * w, words_[index].taken);
+                markCells(columns_.column(x) + 64 * w, words_[index].taken);
             }
     }
 
@@ -284,11 +283,8 @@ private:
         }
     }
 
-    std::int32_t* columnAt(int x) const { return cells_ + std::size_t(x) * columnStep_; }
-
     // The grid's cells, taken once: the fill reads and writes no other cells.
-    std::int32_t* cells_;
-    std::size_t columnStep_;
+    Grid::Columns columns_;
     int rows_;
     int wordsPerColumn_;
     std::unique_ptr<CellBits[]> words_;

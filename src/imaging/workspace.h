@@ -24,9 +24,16 @@ public:
     // Grow so that cells [0 .. columns-1][0 .. rows-1] exist.
     void ensure(int columns, int rows);
 
-    // Cells from the start of one column to the next.
-    std::size_t columnStep() const { return std::size_t(columnStep_); }
-    std::int32_t* column(int x) { return cells_.data() + std::size_t(x) * columnStep_; }
+    // Where each column's cells start, for a loop that writes many columns: taken once, so that
+    // the loop's stores are not interleaved with the grid's note that it was written.
+    struct Columns {
+        std::int32_t* origin;
+        std::size_t step;
+
+        std::int32_t* column(int x) const { return origin + std::size_t(x) * step; }
+    };
+    Columns writableColumns() { return {cells_.data(), std::size_t(columnStep_)}; }
+    std::int32_t* column(int x) { return writableColumns().column(x); }
     const std::int32_t* column(int x) const { return cells_.data() + std::size_t(x) * columnStep_; }
     std::int32_t& at(int x, int y) { return column(x)[y]; }
     std::int32_t at(int x, int y) const { return column(x)[y]; }
