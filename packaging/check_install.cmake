@@ -9,12 +9,14 @@ if(result)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-set(expected bin/mien-cli share/man/man1/mien-cli.1 share/bash-completion/completions/mien-cli
+set(expected bin/mien-cli share/man/man1/mien-cli.1.gz share/bash-completion/completions/mien-cli
+    share/zsh/vendor-completions/_mien-cli share/fish/vendor_completions.d/mien-cli.fish
+    share/doc/mien/copyright share/doc/mien/changelog.gz
     ${MODULE_DIR}/libmien_cascades.so ${MODULE_DIR}/libmien_qtcodecs.so)
 if(WITH_UI)
   list(APPEND expected bin/mien
        share/mien/translations/mien_en.qm share/mien/translations/mien_zh_TW.qm
-       share/applications/io.github.mien.mien.desktop share/metainfo/io.github.mien.mien.metainfo.xml
+       share/man/man1/mien.1.gz share/applications/io.github.mien.mien.desktop share/metainfo/io.github.mien.mien.metainfo.xml
        share/icons/hicolor/scalable/apps/mien.svg share/icons/hicolor/48x48/apps/mien.png
        share/icons/hicolor/256x256/apps/mien.png share/mien/samples/baboon.bmp)
 endif()

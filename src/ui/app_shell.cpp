@@ -9,6 +9,7 @@
 #include "ui/forms.h"
 #include "ui/hints.h"
 #include "ui/language.h"
+#include "ui/photo_menu.h"
 #include "ui/preferences.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
@@ -25,6 +26,21 @@ void useCjkCapableFont(QApplication& app) {
 }
 
 }  // namespace
+
+std::optional<std::string> pictureArgument(const QStringList& arguments) {
+    bool namesOnly = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!namesOnly && argument == QStringLiteral("--")) {
+            namesOnly = true;
+        } else if (!namesOnly && argument == QStringLiteral("--lang")) {
+            ++i;
+        } else if (namesOnly || !argument.startsWith(QLatin1Char('-'))) {
+            return argument.toStdString();
+        }
+    }
+    return std::nullopt;
+}
 
 WindowSet::WindowSet() {
     try {
@@ -69,9 +85,11 @@ int runApplication(int& argc, char** argv) {
     installTranslation(app, chosenLanguage(QApplication::arguments(), preferences.language));
     applyDataRootPreference(preferences);
     dispatch(installDefaults);
-    dispatch([] {
+    const std::optional<std::string> picture = pictureArgument(QApplication::arguments());
+    dispatch([&picture] {
         WindowSet windows;
         addDesktopAids();
+        if (picture) importPhotoFile(*Form1, *picture);
         runMainWindow(*Form1);
     });
     return 0;

@@ -1,7 +1,10 @@
 #pragma once
 #include <memory>
+#include <optional>
+#include <string>
 #include <type_traits>
 
+#include <QStringList>
 #include <QWidget>
 
 #include "ui/dispatch.h"
@@ -55,8 +58,14 @@ private:
 // windows are visible then. Returns the loop's exit code.
 int runMainWindow(TForm1& mainWindow);
 
+// The picture named on the command line: the first argument that is neither an option nor the
+// value of --lang (after "--", every argument is a name); none when there is none. Qt's own
+// options are gone from QApplication::arguments() by then.
+std::optional<std::string> pictureArgument(const QStringList& arguments);
+
 // The program: the application object, the defaults of the data root, the five windows, the
-// event loop. Every failure is shown in the error message box; returns 0.
+// event loop, with the picture named on the command line brought in as Import photo... brings it.
+// Every failure is shown in the error message box; returns 0.
 int runApplication(int& argc, char** argv);
 
 }  // namespace mien::ui

@@ -59,7 +59,7 @@ constexpr PaneChoice kExportablePanes[] = {
 void importPhoto(TForm1& window) {
     const std::optional<std::string> fileName = photoDialogs().openPhoto(&window);
     if (!fileName) return;
-    window.runCommand("Import photo", [&] { return window.workbench().importPhoto(*fileName); });
+    importPhotoFile(window, *fileName);
 }
 
 void exportPanePicture(TForm1& window) {
@@ -100,6 +100,10 @@ void importComponent(TForm1& window) {
 }
 
 }  // namespace
+
+void importPhotoFile(TForm1& window, const std::string& fileName) {
+    window.runCommand("Import photo", [&] { return window.workbench().importPhoto(fileName); });
+}
 
 void addPhotoMenu(TForm1& window) {
     QMenu* menu = window.menuBar()->addMenu(translated(QT_TRANSLATE_NOOP("PhotoMenu", "Photo")));

@@ -16,6 +16,9 @@ class TForm2;
 // On the main window, after its five menus: Import photo... (Ctrl+I), Export picture..., Make
 // component from box, Make component from region, Import component....
 void addPhotoMenu(TForm1& window);
+// Brings `fileName` into the main window as Import photo... does once its dialog is confirmed; a
+// picture named on the command line comes in this way.
+void importPhotoFile(TForm1& window, const std::string& fileName);
 // Asks for a name (a free feature-N.bmp offered, or `suggestion` when given and free), asks before
 // replacing a component, saves the component in the component folder and lets the browsers
 // show it at once.

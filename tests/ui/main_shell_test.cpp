@@ -60,6 +60,22 @@ private:
     ErrorReporter* previousReporter_ = nullptr;
 };
 
+TEST(PictureArgument, IsTheFirstArgumentThatIsNeitherAnOptionNorTheLanguage) {
+    const struct {
+        QStringList arguments;
+        std::optional<std::string> picture;
+    } cases[] = {
+        {{"mien"}, std::nullopt},
+        {{"mien", "photo.jpg"}, "photo.jpg"},
+        {{"mien", "--lang", "en", "photo.jpg"}, "photo.jpg"},
+        {{"mien", "--lang", "photo.jpg"}, std::nullopt},
+        {{"mien", "--lang=en", "a b.bmp", "second.bmp"}, "a b.bmp"},
+        {{"mien", "--", "--lang"}, "--lang"},
+        {{"mien", "-x"}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pictureArgument(c.arguments), c.picture) << c.arguments.join(' ').toStdString();
+}
+
 TEST_F(StartUpTest, AFailingCreationHandlerIsShownOnceAndTheWindowIsKept) {
     const std::unique_ptr<FailingCreation> window = createWindow(FailingCreation::global);
     EXPECT_TRUE(FailingCreation::globalWasSet) << "the global holds the window before its handler runs";

@@ -212,6 +212,14 @@ TEST_F(MainPhotoTest, ImportedPhotoFillsThePanesAsOpenWouldAndRecallReadsItAgain
     EXPECT_TRUE(samePixels(paneBitmap(PaneId::Source), piece));
 }
 
+TEST_F(MainPhotoTest, PictureNamedOnTheCommandLineComesInAsImportBringsIt) {
+    const Bitmap piece = ::mien::testing::photoPiece();
+    const std::string photo = writePhoto("portrait.png", encodePhoto(piece, PhotoFormat::Png));
+    importPhotoFile(*form1_, photo);
+    expectNoErrors();
+    EXPECT_TRUE(samePixels(paneBitmap(PaneId::Source), piece));
+}
+
 TEST_F(MainPhotoTest, PhotoThatDoesNotDecodeIsReportedAndNoPaneEmpties) {
     importPhoto(::mien::testing::assetPath("baboon.jpg"));
     const Bitmap frame = paneBitmap(PaneId::Selection).copy();
