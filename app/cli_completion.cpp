@@ -39,10 +39,6 @@ std::string quoted(const std::string& text) {
     return quotedText + "'";
 }
 
-std::string spellings(const OptionReference& option) {
-    return option.longName.empty() ? std::string(option.name) : std::string(option.name) + "|" + std::string(option.longName);
-}
-
 // bash: one case arm per command with the options it takes, then the values of those options.
 std::string bashOptionCases() {
     std::string cases;

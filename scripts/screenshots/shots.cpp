@@ -69,17 +69,20 @@ void settle(int milliseconds) {
     while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Open, HSV skin segmentation, the threshold at 120, a marked box, four landmarks, the Bezier
-// outline and a probe reading; the status bar shows the selection pane's hint.
+// The README's first steps on the sample picture: Open, four landmarks around the left eye on
+// the selection pane and the Bezier curve through them, the eye's box on the source pane, the
+// threshold at 100, a seed in the eye on the binarization pane and Region Grow; then a probe
+// reading, with the status bar showing the selection pane's hint.
 void mainWindowSession(TForm1& form) {
     form.Open1Click();
-    form.SkinColorSegmentation1Click();
-    form.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(120);
-    form.Image1MouseDown(40, 30);
-    form.Image1MouseDown(230, 150);
-    for (const auto& [x, y] : {std::pair{80, 170}, {120, 150}, {160, 170}, {120, 230}}) form.Image2MouseDown(x, y);
+    for (const auto& [x, y] : {std::pair{62, 72}, {80, 58}, {98, 72}, {80, 86}}) form.Image2MouseDown(x, y);
     form.N2Click();
-    form.Image1MouseMove(180, 70);
+    form.Image1MouseDown(140, 90);
+    form.Image1MouseDown(205, 150);
+    form.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(100);
+    form.pos(80, 72);
+    form.Button2Click();
+    form.Image1MouseMove(170, 115);
     form.statusBar()->showMessage(form.findChild<QWidget*>(QStringLiteral("Image2"))->statusTip());
 }
 

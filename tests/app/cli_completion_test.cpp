@@ -102,7 +102,7 @@ TEST(CliCompletion, FishOffersCommandsOptionsAndValues) {
 }
 
 TEST(CliCompletion, ZshLoadsTheFunctionAndRegistersIt) {
-    const std::string script = "autoload -Uz compinit && compinit -u -d /dev/null && source <(" +
+    const std::string script = "autoload -Uz compinit && compinit -u -D && source <(" +
                                shellQuoted(MIEN_CLI_PATH) + " --zsh-completion) && print -r -- $_comps[mien-cli]";
     EXPECT_EQ(commandOutput("zsh -f -c " + shellQuoted(script) + " 2>&1"), "_mien-cli");
 }
