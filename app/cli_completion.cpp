@@ -1,5 +1,6 @@
 #include "cli_completion.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli_manual.h"
@@ -22,11 +23,25 @@ std::string joined(const std::vector<std::string_view>& words) {
     return text;
 }
 
-// The first sentence of a description, for the shells' one-line hints.
+// Whether `text` is a list of command names, as "skin-hsv, skin-ycbcr, sobel".
+bool namesCommands(std::string_view text) {
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(", ", start), text.size());
+        if (!findCommand(text.substr(start, comma - start))) return false;
+        start = comma + 2;
+    }
+    return true;
+}
+
+// The first sentence of a description without the commands it names first, for the shells'
+// one-line hints.
 std::string hint(std::string_view description) {
     const std::size_t colon = description.find(": ");
-    if (colon != std::string_view::npos && colon < 40) description.remove_prefix(colon + 2);
-    const std::size_t stop = description.find(". ");
+    if (colon != std::string_view::npos && namesCommands(description.substr(0, colon)))
+        description.remove_prefix(colon + 2);
+    std::size_t stop = description.find(". ");
+    while (stop != std::string_view::npos && stop > 0 && description[stop - 1] == '.')
+        stop = description.find(". ", stop + 1);
     std::string text(description.substr(0, stop));
     if (!text.empty() && text.back() == '.') text.pop_back();
     return text;

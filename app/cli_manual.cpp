@@ -72,8 +72,9 @@ std::string details(std::string_view text) {
 std::string commandEntries() {
     std::string out;
     for (const CommandInfo& command : commands()) {
-        out += ".TP\n.B " + roff(command.name) + "\n.I " + roff(command.operands) + "\n.br\n";
-        if (command.batch) out += ".B " + roff(command.name) + "\n.I " + roff("IN... -o DIR [-j N] [--shard K/N]") + "\n.br\n";
+        const std::string name = "\\fB" + roff(command.name) + "\\fR ";
+        out += ".TP\n" + name + "\\fI" + roff(command.operands) + "\\fR\n";
+        if (command.batch) out += ".br\n" + name + "\\fI" + roff("IN... -o DIR [-j N] [--shard K/N]") + "\\fR\n.br\n";
         out += roff(command.summary) + ".\n.IP\n" + details(command.details);
         out += ".IP\nExample:\n.B " + roff(command.example) + "\n";
     }
