@@ -15,13 +15,15 @@ namespace mien {
 
 namespace {
 
-// What the library reports, kept for after a decode: the message of the error that ended it, and
-// whether its data stopped short. Warnings are not printed.
+// What the library reports, kept for after a decode: the message of the error that ended it,
+// whether its data stopped short, and the first warning that some of the picture's data was
+// missing or unreadable (the library goes on with grey there). Warnings are not printed.
 struct ErrorTrap {
     jpeg_error_mgr manager;  // first: the library hands back a pointer to it
     std::jmp_buf jump;
     bool endedEarly;
     bool outOfMemory;
+    bool damaged;
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -34,8 +36,18 @@ ErrorTrap& trapOf(j_common_ptr info) { return *reinterpret_cast<ErrorTrap*>(info
     std::longjmp(trap.jump, 1);
 }
 
+bool losesPixels(int warning) {
+    return warning == JWRN_HIT_MARKER || warning == JWRN_HUFF_BAD_CODE || warning == JWRN_MUST_RESYNC;
+}
+
 void noteWarning(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) trapOf(info).endedEarly = true;
+    if (level >= 0) return;
+    ErrorTrap& trap = trapOf(info);
+    if (info->err->msg_code == JWRN_JPEG_EOF) trap.endedEarly = true;
+    if (losesPixels(info->err->msg_code) && !trap.damaged) {
+        trap.damaged = true;
+        (*info->err->format_message)(info, trap.message);
+    }
 }
 
 constexpr unsigned kExifMarker = JPEG_APP0 + 1;
@@ -92,7 +104,7 @@ public:
         return true;
     }
 
-    // Throws what the ended step met.
+    // Throws what the ended step met, or the damage a finished one met.
     [[noreturn]] void fail() const {
         if (trap_.outOfMemory) throw std::bad_alloc();
         if (trap_.endedEarly) throw Failure(kFileEndsEarly);
@@ -143,7 +155,7 @@ std::optional<Bitmap> decodeJpeg(const std::uint8_t* data, std::size_t size, int
     const unsigned eighths = leastWidth > 0 || leastHeight > 0 ? eighthsFor(decode, leastWidth, leastHeight) : 8;
     if (!decode.reduceTo(eighths)) decode.fail();
     Bitmap bitmap = Bitmap::forOverwrite(int(info.output_width), int(info.output_height));
-    if (!decode.readRows(bitmap) || decode.trap().endedEarly) decode.fail();
+    if (!decode.readRows(bitmap) || decode.trap().endedEarly || decode.trap().damaged) decode.fail();
     return turnedUpright(std::move(bitmap), orientation);
 }
 

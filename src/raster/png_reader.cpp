@@ -24,7 +24,7 @@ using Context = std::unique_ptr<spng_ctx, FreeContext>;
 void check(int error) {
     if (error == 0) return;
     if (error == SPNG_EMEM) throw std::bad_alloc();
-    if (error == SPNG_EOF) throw Failure(kFileEndsEarly);
+    if (error == SPNG_IO_EOF || error == SPNG_EOF) throw Failure(kFileEndsEarly);
     throw Failure(spng_strerror(error));
 }
 
