@@ -1,13 +1,16 @@
-// Photographs: the image library's readers and writers, loaded from their module when first
-// needed, behind plain bytes and bitmaps.
+// Photographs: JPEG and PNG through the program's own readers, the other formats through the
+// image library's readers and writers, loaded from their module when first needed, behind plain
+// bytes and bitmaps.
 #include "raster/photo_io.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <new>
 
 #include "raster/failure.h"
 #include "raster/module_loader.h"
+#include "raster/photo_readers.h"
 #include "raster/qt_codecs.h"
 #include "raster/safe_writer.h"
 
@@ -113,8 +116,20 @@ bool photoFormatHasAlpha(PhotoFormat format) {
     return format == PhotoFormat::Png || format == PhotoFormat::Tiff || format == PhotoFormat::Webp;
 }
 
-Bitmap decodePhoto(const std::uint8_t* data, std::size_t size) {
+std::string overPixelCap(std::int64_t width, std::int64_t height) {
+    if (width * height <= kMaxBitmapPixels) return {};
+    return "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+           std::to_string(kMaxBitmapPixels) + " pixels a picture may have";
+}
+
+Bitmap decodePhoto(const std::uint8_t* data, std::size_t size) { return decodePhotoAtLeast(data, size, 0, 0); }
+
+Bitmap decodePhotoAtLeast(const std::uint8_t* data, std::size_t size, int leastWidth, int leastHeight) {
     if (isBmp(data, size)) return decodeBmp(data, size);
+    if (isPng(data, size)) return decodePng(data, size);
+    if (isJpeg(data, size))
+        if (std::optional<Bitmap> jpeg = decodeJpeg(data, size, leastWidth, leastHeight)) return std::move(*jpeg);
+    if (isGif(data, size) && gifEndsEarly(data, size)) throw Failure(kFileEndsEarly);
     return decodeWithReader(data, size);
 }
 
@@ -122,6 +137,8 @@ Bitmap loadPhoto(const std::string& fileName) {
     const FileContent bytes = readFileContent(fileName, kMaxPhotoFileBytes);
     try {
         return decodePhoto(bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        throw Failure(msg::notEnoughMemoryToOpen(fileName), fileName);
     } catch (const Failure& failure) {
         throw Failure(fileName + " is not a picture this program can read: " + failure.what());
     }

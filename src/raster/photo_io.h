@@ -29,14 +29,21 @@ bool photoFormatHasAlpha(PhotoFormat format);
 // main thread first.
 void prepareImageCodecs();
 
-// Decodes a picture recognised by its content: a BMP through the program's own reader; PNG,
-// JPEG, TIFF, WebP and GIF (its first frame) through the image readers, turned upright by the
+// Decodes a picture recognised by its content: BMP, PNG and JPEG through the program's own
+// readers; TIFF, WebP and GIF (its first frame) through the image readers; turned upright by the
 // EXIF orientation, any transparency composited over white. A picture over the pixel cap is
-// refused before it is decoded. Failures carry the reader's reason.
+// refused before it is decoded. Failures carry the reader's reason ("the file ends early" for a
+// JPEG, PNG or GIF cut short); std::bad_alloc when memory runs out. A failure never leaves a
+// part of a picture.
 Bitmap decodePhoto(const std::uint8_t* data, std::size_t size);
+// The same, for a preview: a JPEG is decoded reduced by the largest of its reader's factors (1/8,
+// 2/8 .. 8/8) that keeps the upright picture at least leastWidth x leastHeight, in a fraction of
+// the time; other formats whole.
+Bitmap decodePhotoAtLeast(const std::uint8_t* data, std::size_t size, int leastWidth, int leastHeight);
 
-// Reads and decodes a photo file. "Cannot open file %s" when it cannot be read; anything that
-// does not decode gives "NAME is not a picture this program can read: REASON".
+// Reads and decodes a photo file. "Cannot open file %s" when it cannot be read, "Not enough
+// memory to open file %s" when decoding runs out of memory; anything that does not decode gives
+// "NAME is not a picture this program can read: REASON".
 Bitmap loadPhoto(const std::string& fileName);
 
 // Whether the name ends in an extension of the photo formats read here (png, jpg, jpeg, tif,

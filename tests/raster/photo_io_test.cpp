@@ -4,7 +4,14 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImageReader>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "failure_text.h"
@@ -121,6 +128,75 @@ TEST(PhotoDecode, BundledPhotographIsItsFullSize) {
     EXPECT_EQ(baboon.height(), 512);
 }
 
+// The image library's decode of the bytes, orientation applied, as our pixels.
+Bitmap qtDecoded(const Bytes& bytes) {
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read().convertToFormat(QImage::Format_RGB888);
+    Bitmap bitmap(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const uchar* p = image.constScanLine(y) + 3 * x;
+            bitmap.setPixel(x, y, rgb(p[0], p[1], p[2]));
+        }
+    return bitmap;
+}
+
+Bytes qtJpeg(const QImage& image, bool progressive) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(writer.write(image));
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+QImage qtImageOf(const Bitmap& bitmap) {
+    QImage image(bitmap.width(), bitmap.height(), QImage::Format_RGB888);
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const TColor c = bitmap.pixel(x, y);
+            image.setPixel(x, y, qRgb(redOf(c), greenOf(c), blueOf(c)));
+        }
+    return image;
+}
+
+// JPEG: the bundled photographs, and progressive and grey files; the same inverse transform and
+// upsampling as the image library's, so the very same pixels.
+TEST(PhotoDecode, JpegPixelsAreTheImageLibrarys) {
+    std::vector<std::pair<std::string, Bytes>> files;
+    files.emplace_back("baboon.jpg", testing::readBytes(testing::assetPath("baboon.jpg")));
+    for (const auto& entry : std::filesystem::directory_iterator(MIEN_SOURCE_ROOT "/tests/data/photos"))
+        if (entry.path().extension() == ".jpg") files.emplace_back(entry.path().filename(), testing::readBytes(entry.path()));
+    ASSERT_GE(files.size(), 5u);
+    const QImage piece = qtImageOf(photoPiece());
+    files.emplace_back("progressive", qtJpeg(piece, true));
+    files.emplace_back("grey", qtJpeg(piece.convertToFormat(QImage::Format_Grayscale8), false));
+    files.emplace_back("grey progressive", qtJpeg(piece.convertToFormat(QImage::Format_Grayscale8), true));
+    files.emplace_back("odd size", qtJpeg(piece.copy(0, 0, 37, 23), false));
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const Bitmap ours = decoded(bytes);
+        const Bitmap qt = qtDecoded(bytes);
+        ASSERT_EQ(ours.width(), qt.width());
+        ASSERT_EQ(ours.height(), qt.height());
+        EXPECT_TRUE(samePixels(ours, qt));
+    }
+}
+
+TEST(PhotoDecode, EveryExifOrientationAsTheImageLibraryTurnsIt) {
+    const Bytes jpeg = encodePhoto(photoPiece(), PhotoFormat::Jpeg);
+    for (std::uint16_t orientation = 0; orientation <= 9; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const Bytes turned = withExifOrientation(jpeg, orientation);
+        EXPECT_TRUE(samePixels(decoded(turned), qtDecoded(turned)));
+    }
+}
+
 TEST(PhotoDecode, ExifOrientationTurnsThePictureUpright) {
     const Bitmap piece = photoPiece();
     const Bytes jpeg = encodePhoto(piece, PhotoFormat::Jpeg);
@@ -203,6 +279,110 @@ TEST(PhotoDecode, UnreadableInputSaysWhy) {
         EXPECT_GT(message.size(), expected.size() - std::string(c.reason).size() + 1);
     }
     EXPECT_EQ(failureOf([&] { loadPhoto(dir.file("missing.jpg")); }), "Cannot open file " + dir.file("missing.jpg"));
+}
+
+// A file cut anywhere from a tenth of it on is refused, never shown in part.
+TEST(PhotoDecode, FilesCutShortAreRefused) {
+    const Bitmap piece = photoPiece();
+    GifFrame first, second;
+    for (int i = 0; i < 40 * 30; ++i) {
+        first.indices.push_back(std::uint8_t(i * 7));
+        second.indices.push_back(std::uint8_t(i * 3));
+    }
+    const std::pair<const char*, Bytes> files[] = {
+        {"baseline JPEG", encodePhoto(piece, PhotoFormat::Jpeg)},
+        {"progressive JPEG", qtJpeg(qtImageOf(piece), true)},
+        {"GIF", gif(40, 30, {first, second})},
+        {"PNG", encodePhoto(piece, PhotoFormat::Png)},
+    };
+    for (const auto& [name, bytes] : files) {
+        ASSERT_NO_THROW(decoded(bytes)) << name;
+        for (int percent = 10; percent <= 99; ++percent) {
+            const Bytes cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() * std::size_t(percent) / 100));
+            EXPECT_EQ(failureOf([&] { decoded(cut); }), "the file ends early") << name << " cut at " << percent << "%";
+        }
+    }
+}
+
+// The byte offset of the first marker of the type, after the start marker.
+std::size_t jpegMarker(const Bytes& jpeg, std::uint8_t type) {
+    for (std::size_t at = 2; at + 1 < jpeg.size(); ++at)
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == type) return at;
+    return jpeg.size();
+}
+
+// The JPEG with its frame header declaring another size: its data then runs out early on.
+Bytes jpegDeclaring(Bytes jpeg, std::uint8_t frameMarker, int width, int height) {
+    const std::size_t frame = jpegMarker(jpeg, frameMarker);
+    EXPECT_LT(frame, jpeg.size());
+    jpeg[frame + 5] = std::uint8_t(height >> 8);
+    jpeg[frame + 6] = std::uint8_t(height);
+    jpeg[frame + 7] = std::uint8_t(width >> 8);
+    jpeg[frame + 8] = std::uint8_t(width);
+    return jpeg;
+}
+
+// A JPEG whose scans hold fewer pixels than its frame declares: the reader would fill the rest
+// with grey.
+TEST(PhotoDecode, JpegMissingPartOfItsDataIsRefused) {
+    const QImage piece = qtImageOf(photoPiece());
+    for (const bool progressive : {false, true}) {
+        const Bytes jpeg = jpegDeclaring(qtJpeg(piece, progressive), progressive ? 0xC2 : 0xC0, 240, 180);
+        EXPECT_EQ(failureOf([&] { decoded(jpeg); }), "Corrupt JPEG data: premature end of data segment") << progressive;
+    }
+}
+
+// Pictures too big for the memory the process may use, run in a child whose address space is
+// limited: a PNG and a JPEG whose bitmap cannot be made, and a progressive JPEG whose reader needs
+// buffers as large as the bitmap again. Each gives the sentence, never a part of a picture.
+TEST(PhotoDecode, RunningOutOfMemoryIsASentence) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    ScratchDir dir;
+    const Bitmap piece = photoPiece();
+    testing::writeBytes(dir.file("big.png"), pngDeclaring(10000, 9000));
+    testing::writeBytes(dir.file("big.jpg"), jpegDeclaring(encodePhoto(piece, PhotoFormat::Jpeg), 0xC0, 10000, 9000));
+    testing::writeBytes(dir.file("progressive.jpg"), jpegDeclaring(qtJpeg(qtImageOf(piece), true), 0xC2, 9000, 6000));
+    for (const char* name : {"big.png", "big.jpg", "progressive.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.file(name);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            rlimit limit{rlim_t(256) << 20, rlim_t(256) << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+            const std::string message = failureOf([&] { loadPhoto(file); });
+            if (message != msg::notEnoughMemoryToOpen(file)) std::fprintf(stderr, "%s\n", message.c_str());
+            ::_exit(message == msg::notEnoughMemoryToOpen(file) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+#endif
+}
+
+// A preview's decode: a JPEG comes at the smallest eighth of its size that still covers the
+// size asked for, upright; other formats whole.
+TEST(PhotoDecode, ReducedDecodeCoversTheSizeAsked) {
+    const Bitmap piece = photoPiece();  // 120 x 90
+    const Bytes jpeg = encodePhoto(piece, PhotoFormat::Jpeg);
+    struct Case {
+        int leastWidth, leastHeight, width, height;
+    };
+    for (const Case& c : {Case{0, 0, 120, 90}, Case{15, 1, 15, 12}, Case{16, 1, 30, 23}, Case{30, 30, 45, 34},
+                          Case{119, 0, 120, 90}, Case{500, 500, 120, 90}}) {
+        const Bitmap reduced = decodePhotoAtLeast(jpeg.data(), jpeg.size(), c.leastWidth, c.leastHeight);
+        EXPECT_EQ(reduced.width(), c.width) << c.leastWidth << " x " << c.leastHeight;
+        EXPECT_EQ(reduced.height(), c.height) << c.leastWidth << " x " << c.leastHeight;
+    }
+    // Turned a quarter, the least size is the upright picture's.
+    const Bytes turned = withExifOrientation(jpeg, 6);
+    const Bitmap upright = decodePhotoAtLeast(turned.data(), turned.size(), 11, 15);
+    EXPECT_EQ(upright.width(), 12);
+    EXPECT_EQ(upright.height(), 15);
+    const Bytes png = encodePhoto(piece, PhotoFormat::Png);
+    EXPECT_EQ(decodePhotoAtLeast(png.data(), png.size(), 10, 10).width(), 120);
 }
 
 TEST(PhotoDecode, PhotoExtensionsLoadAsPhotosAndOthersAsBefore) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 
 namespace mien::qtcodecs {
 
@@ -46,30 +47,64 @@ std::string overCap(const QSize& size, std::int64_t maxPixels) {
            std::to_string(maxPixels) + " pixels a picture may have";
 }
 
+// Qt converts a large picture in parts on threads of its pool and waits for them all; a part
+// whose thread could not start would be waited for forever. Strips of fewer pixels than it
+// splits are converted on the calling thread.
+constexpr std::int64_t kPixelsConvertedAtOnce = 1 << 16;
+
+// The rows first .. first + count - 1 of the image, converted; throws std::bad_alloc when the
+// conversion could not be allocated.
+QImage convertedStrip(const QImage& image, int first, int count, QImage::Format format) {
+    QImage strip(image.constScanLine(first), image.width(), count, image.bytesPerLine(), image.format());
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
+        image.format() == QImage::Format_MonoLSB)
+        strip.setColorTable(image.colorTable());
+    QImage converted = strip.convertToFormat(format);
+    if (converted.isNull()) throw std::bad_alloc();
+    return converted;
+}
+
+// Each strip of the image converted to the format and handed to put(strip, its first row).
+template <typename Put>
+void forEachStrip(const QImage& image, QImage::Format format, Put put) {
+    const int rowsAtOnce = int(std::max<std::int64_t>(1, kPixelsConvertedAtOnce / std::max(1, image.width())));
+    for (int first = 0; first < image.height(); first += rowsAtOnce)
+        put(convertedStrip(image, first, std::min(rowsAtOnce, image.height() - first), format), first);
+}
+
+BgrRows rowsFor(const QImage& image, const RowsFor& target) {
+    const BgrRows rows = target.rows(target.context, image.width(), image.height());
+    if (!rows.first) throw std::bad_alloc();
+    return rows;
+}
+
 // An opaque picture: its rows as blue, green, red.
 void putOpaque(const QImage& image, const RowsFor& target) {
-    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
-    const BgrRows rows = target.rows(target.context, bgr.width(), bgr.height());
-    for (int y = 0; y < bgr.height(); ++y)
-        std::memcpy(rows.first + std::size_t(y) * rows.stride, bgr.constScanLine(y), std::size_t(bgr.width()) * 3);
+    const BgrRows rows = rowsFor(image, target);
+    forEachStrip(image, QImage::Format_BGR888, [&](const QImage& strip, int first) {
+        for (int y = 0; y < strip.height(); ++y)
+            std::memcpy(rows.first + std::size_t(first + y) * rows.stride, strip.constScanLine(y),
+                        std::size_t(strip.width()) * 3);
+    });
 }
 
 // Each channel blended over white by its alpha, rounded to the nearest byte.
 std::uint8_t overWhite(int channel, int alpha) { return std::uint8_t((channel * alpha + 255 * (255 - alpha) + 127) / 255); }
 
 void putOverWhite(const QImage& image, const RowsFor& target) {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    const BgrRows rows = target.rows(target.context, argb.width(), argb.height());
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* source = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        std::uint8_t* pixel = rows.first + std::size_t(y) * rows.stride;
-        for (int x = 0; x < argb.width(); ++x, pixel += 3) {
-            const int alpha = qAlpha(source[x]);
-            pixel[0] = overWhite(qBlue(source[x]), alpha);
-            pixel[1] = overWhite(qGreen(source[x]), alpha);
-            pixel[2] = overWhite(qRed(source[x]), alpha);
+    const BgrRows rows = rowsFor(image, target);
+    forEachStrip(image, QImage::Format_ARGB32, [&](const QImage& strip, int first) {
+        for (int y = 0; y < strip.height(); ++y) {
+            const auto* source = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+            std::uint8_t* pixel = rows.first + std::size_t(first + y) * rows.stride;
+            for (int x = 0; x < strip.width(); ++x, pixel += 3) {
+                const int alpha = qAlpha(source[x]);
+                pixel[0] = overWhite(qBlue(source[x]), alpha);
+                pixel[1] = overWhite(qGreen(source[x]), alpha);
+                pixel[2] = overWhite(qRed(source[x]), alpha);
+            }
         }
-    }
+    });
 }
 
 bool decodePhoto(const std::uint8_t* data, std::size_t size, std::int64_t maxPixels, const RowsFor& target,
