@@ -420,34 +420,39 @@ struct RowScratch {
 // a reduction has, each added unweighted first and weighted once; with dot products of bytes,
 // where the weights fit them, four rows go at once, weighted as they are added. The sums are
 // the same.
-void sumWeightedRows(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
-                     RowScratch& scratch, std::uint32_t* sums) {
-    const auto bytesOf = [&](std::size_t r) { return source.row(row.first + int(r)) + from; };
-    const SimdLevel level = simdLevel();
-    if (level < SimdLevel::Avx2) {
-        std::fill_n(sums, count, 0);
-        std::size_t r = 0;
-        for (const WeightRun& run : row.weightRuns())
-            for (const std::size_t end = r + run.count; r < end; ++r)
-                addWeightedRow(bytesOf(r), count, std::uint32_t(run.weight), sums);
-        return;
-    }
-    if (level >= SimdLevel::Avx512Icl && fitsQuads(row)) {
-        quadsOf(row, bytesOf, scratch.quads);
-        sumQuadsAvx512Icl(scratch.quads, count, sums);
-        return;
-    }
+using SumRowsKernel = void (*)(const Bitmap&, const AxisSpan&, std::size_t, std::size_t, RowScratch&, std::uint32_t*);
+
+void sumRowsBaseline(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count, RowScratch&,
+                     std::uint32_t* sums) {
+    std::fill_n(sums, count, 0);
+    std::size_t r = 0;
+    for (const WeightRun& run : row.weightRuns())
+        for (const std::size_t end = r + run.count; r < end; ++r)
+            addWeightedRow(source.row(row.first + int(r)) + from, count, std::uint32_t(run.weight), sums);
+}
+
+using SumStretchesKernel = void (*)(const std::vector<Stretch>&, std::size_t, std::size_t, std::uint32_t*);
+
+template <SumStretchesKernel sumStretches>
+void sumRowsAsStretches(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
+                        RowScratch& scratch, std::uint32_t* sums) {
     std::vector<Stretch>& stretches = scratch.stretches;
     stretches.clear();
     std::size_t r = 0;
     for (const WeightRun& run : row.weightRuns())
         for (const std::size_t end = r + run.count; r < end;) {
             const std::size_t rows = std::min(end - r, kPlainRows);
-            stretches.push_back({bytesOf(r), rows, std::uint32_t(run.weight)});
+            stretches.push_back({source.row(row.first + int(r)) + from, rows, std::uint32_t(run.weight)});
             r += rows;
         }
-    if (level >= SimdLevel::Avx512) sumStretchesAvx512(stretches, source.stride(), count, sums);
-    else sumStretchesAvx2(stretches, source.stride(), count, sums);
+    sumStretches(stretches, source.stride(), count, sums);
+}
+
+void sumRowsAvx512Icl(const Bitmap& source, const AxisSpan& row, std::size_t from, std::size_t count,
+                      RowScratch& scratch, std::uint32_t* sums) {
+    if (!fitsQuads(row)) return sumRowsAsStretches<sumStretchesAvx512>(source, row, from, count, scratch, sums);
+    quadsOf(row, [&](std::size_t r) { return source.row(row.first + int(r)) + from; }, scratch.quads);
+    sumQuadsAvx512Icl(scratch.quads, count, sums);
 }
 
 // Separable: the weighted source rows of each target row summed into one row of 32-bit channel
@@ -592,6 +597,29 @@ MIEN_AVX512 void weighColumnsAvx512(const std::uint32_t* sums, int from, const s
     }
 }
 
+using WeighColumnsKernel = void (*)(const std::uint32_t*, int, const std::vector<AxisSpan>&, std::uint32_t*);
+using RoundAveragesKernel = std::size_t (*)(const std::uint32_t*, const std::uint32_t*, const double*, std::size_t,
+                                            std::uint8_t*);
+
+// None of the averages: the levels below AVX-512 round them one by one.
+std::size_t noRoundedAverages(const std::uint32_t*, const std::uint32_t*, const double*, std::size_t, std::uint8_t*) {
+    return 0;
+}
+
+// A level's kernels: the weighted rows of a target row; the columns weighed where their runs are
+// long enough to fold (weighColumns where they are not); the averages rounded from the left.
+struct AreaKernels {
+    SumRowsKernel sumRows;
+    WeighColumnsKernel weighFoldedColumns;
+    RoundAveragesKernel roundAverages;
+};
+
+constexpr KernelTable<AreaKernels> kAreaKernels{
+    {SimdLevel::Baseline, {sumRowsBaseline, weighColumns, noRoundedAverages}},
+    {SimdLevel::Avx2, {sumRowsAsStretches<sumStretchesAvx2>, weighColumns, noRoundedAverages}},
+    {SimdLevel::Avx512, {sumRowsAsStretches<sumStretchesAvx512>, weighColumnsAvx512, roundAveragesAvx512}},
+    {SimdLevel::Avx512Icl, {sumRowsAvx512Icl, weighColumnsAvx512, roundAveragesAvx512}}};
+
 // The target pixels of one row where each pixel's sum fits 32 bits. A column's three channels are
 // added at once, four lanes wide (the fourth lane, the next column's first channel, goes unused;
 // the row of sums has one more element for the last column's), into a row of channel sums; then
@@ -599,21 +627,17 @@ MIEN_AVX512 void weighColumnsAvx512(const std::uint32_t* sums, int from, const s
 // same from row to row while the row's own total does.
 class ColumnAverager {
 public:
-    ColumnAverager(const std::vector<AxisSpan>& columns, int from)
+    ColumnAverager(const std::vector<AxisSpan>& columns, int from, const AreaKernels& kernels)
         : columns_(columns), from_(from), channelSums_(3 * columns.size() + 1), totals_(3 * columns.size()),
           reciprocals_(3 * columns.size()), averages_(3 * columns.size()),
-          foldRuns_(simdLevel() >= SimdLevel::Avx512 && sourceColumns(columns) >= kFoldedRun * columns.size()) {}
+          weigh_(sourceColumns(columns) >= kFoldedRun * columns.size() ? kernels.weighFoldedColumns : weighColumns),
+          roundAverages_(kernels.roundAverages) {}
 
     void averageRow(const std::uint32_t* sums, std::uint64_t rowTotal, std::uint8_t* out) {
-        if (foldRuns_)
-            weighColumnsAvx512(sums, from_, columns_, channelSums_.data());
-        else
-            weighColumns(sums, from_, columns_, channelSums_.data());
+        weigh_(sums, from_, columns_, channelSums_.data());
         if (rowTotal != totalsOf_) takeTotals(rowTotal);
         const std::size_t count = averages_.size();
-        std::size_t i = 0;
-        if (simdLevel() >= SimdLevel::Avx512)
-            i = roundAveragesAvx512(channelSums_.data(), totals_.data(), reciprocals_.data(), count, averages_.data());
+        std::size_t i = roundAverages_(channelSums_.data(), totals_.data(), reciprocals_.data(), count, averages_.data());
         for (; i < count; ++i) averages_[i] = roundedAverageByReciprocal(channelSums_[i], totals_[i], reciprocals_[i]);
         for (std::size_t k = 0; k < columns_.size(); ++k)
             std::memcpy(out + 3 * std::size_t(columns_[k].target), &averages_[3 * k], 3);
@@ -635,7 +659,8 @@ private:
     std::vector<double> reciprocals_;
     std::vector<std::uint8_t> averages_;
     std::uint64_t totalsOf_ = 0;  // the row total that totals_ and reciprocals_ are for
-    bool foldRuns_;               // the columns are wide enough for weighColumnsAvx512
+    WeighColumnsKernel weigh_;
+    RoundAveragesKernel roundAverages_;
 };
 
 void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vector<AxisSpan>& columns,
@@ -650,9 +675,10 @@ void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vec
     const std::size_t bytes = 3 * std::size_t(to - from);
     std::vector<std::uint32_t> sums(bytes + 1);
     RowScratch scratch;
-    ColumnAverager averager(columns, from);
+    const AreaKernels kernels = kAreaKernels.chosen();
+    ColumnAverager averager(columns, from, kernels);
     for (const AxisSpan& row : rows) {
-        sumWeightedRows(source, row, 3 * std::size_t(from), bytes, scratch, sums.data());
+        kernels.sumRows(source, row, 3 * std::size_t(from), bytes, scratch, sums.data());
         std::uint8_t* out = target.row(row.target);
         if (pixelSumsFit32) averager.averageRow(sums.data(), row.total, out);
         else averageColumns(sums.data(), from, columns, row.total, out);
@@ -660,6 +686,8 @@ void averageRowsThenColumns(Bitmap& target, const Bitmap& source, const std::vec
 }
 
 }  // namespace
+
+SimdLevels areaAverageSimdLevels() { return kAreaKernels.levels(); }
 
 void averageOnto(Bitmap& target, const TRect& targetRect, const Bitmap& source, const TRect& sourceRect) {
     const std::int64_t targetWidth = std::int64_t(targetRect.right) - targetRect.left;

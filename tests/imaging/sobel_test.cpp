@@ -140,7 +140,7 @@ TEST_P(SobelEdgeMapAtEveryLevel, MatchesThePixelByPixelScan) {
     }
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(SobelEdgeMapAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(SobelEdgeMapAtEveryLevel, sobelSimdLevels());
 
 }  // namespace
 }  // namespace mien

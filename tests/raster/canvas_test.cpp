@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/area_average.h"
 #include "raster/canvas.h"
 #include "pixel_compare.h"
 #include "simd_levels.h"
@@ -373,7 +374,7 @@ TEST_P(CopyRectAtEveryLevel, ExactHalvesRoundUpForEveryTotal) {
             }
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(CopyRectAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(CopyRectAtEveryLevel, areaAverageSimdLevels());
 
 TEST(CanvasCopyRect, ReductionOfAVeryLargePictureKeepsWholePixelSums) {
     // Each target pixel averages 4200 x 1400 white pixels: its sum, 255 times 4200 x 4200 units,
