@@ -1,7 +1,6 @@
 // mien-cli: the main window's picture commands on files, for scripts and batches. Every command
 // runs on a workbench, one per input, as the window's commands do.
 #include <cstdio>
-#include <malloc.h>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -24,6 +23,7 @@
 #include "imaging/paths.h"
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
+#include "raster/memory_tuning.h"
 #include "raster/photo_io.h"
 #include "raster/picture_io.h"
 
@@ -309,25 +309,13 @@ int run(const Request& request) {
     return runBatch(request);
 }
 
-// A batch makes and frees file buffers of the same sizes input after input: freed memory stays
-// with the process for the next input instead of going back to the system, which would hand it
-// out again as fresh pages to be faulted in and zeroed. All threads share one heap: a thread's
-// own heap is given back whole each time it empties, which a batch's buffers do after every input.
-void keepFreedMemory() {
-    constexpr int kMapThreshold = 32 << 20;  // blocks this large still get pages of their own
-    constexpr int kTrimThreshold = 256 << 20;
-    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
-    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-    mallopt(M_ARENA_MAX, 1);
-}
-
 }  // namespace
 
 }  // namespace mien::cli
 
 int main(int argc, char** argv) {
     using namespace mien::cli;
-    keepFreedMemory();
+    mien::memory::keepFreedHeapMemory();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const std::optional<int> answered = runInformationOption(arguments)) return *answered;
     // replay reads its own command line: a recipe, then any number of photos.

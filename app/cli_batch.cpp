@@ -7,11 +7,11 @@
 #include <exception>
 #include <optional>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "cli_parallel.h"
 #include "raster/failure.h"
+#include "raster/memory_tuning.h"
 #include "raster/picture_io.h"
 #include "raster/safe_writer.h"
 
@@ -56,29 +56,6 @@ private:
     std::size_t total_;
     bool drawn_ = false;
 };
-
-// What one thread's buffers for an input (a photograph's file, its result's bytes) come to, and
-// the most that is prepared for all threads: below the size that malloc maps on its own.
-constexpr std::size_t kHeapPerThread = std::size_t(4) << 20;
-constexpr std::size_t kMostPreparedHeap = std::size_t(24) << 20;
-
-// Makes the pages that `threads` threads' buffers (a photograph's whole file, a decoded image, a
-// result's bytes) will take from the shared heap in one call: met one by one on first touch they
-// cost many times as much. The block goes back to the heap, which keeps freed memory (see main),
-// so the buffers are cut from it. Pixel buffers and BMP files read and written by rows take no
-// heap memory of that size.
-void prepareHeap(int threads) {
-    const std::size_t bytes = std::min(std::size_t(threads) * kHeapPerThread, kMostPreparedHeap);
-    void* block = std::malloc(bytes);
-    if (!block) return;
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kPage = 4096;
-    const auto start = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) / kPage * kPage;
-    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) / kPage * kPage;
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#endif
-    std::free(block);
-}
 
 // Makes the job's picture and its bytes and writes them under a work slot, which is given back
 // while the result is flushed to the disk: what writeResult writes, an empty picture leaving no
@@ -193,7 +170,7 @@ void prepareImageLibraryForWorkers(int threads) {
         prepareImageCodecs();
     } catch (const std::exception&) {
     }
-    prepareHeap(threads);
+    memory::prepareHeap(threads);
 }
 
 int runJobs(const std::vector<Job>& jobs, const PictureMaker& make, bool progress, int workers,

@@ -11,7 +11,7 @@
 
 #include "raster/photo_io.h"
 
-namespace mien::testing {
+namespace mien::test_support {
 
 // A file of the source tree's assets folder: under $MIEN_SOURCE_DIR when set, else found from the
 // test program's folder (inside the build tree) upwards.
@@ -137,4 +137,4 @@ inline std::vector<PhotoFile> portraitInEveryFormat(const std::array<const char*
             {names[4], gifOf(palettedPhotoPiece())}};
 }
 
-}  // namespace mien::testing
+}  // namespace mien::test_support

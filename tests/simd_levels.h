@@ -1,14 +1,14 @@
 #pragma once
-// Runs a test once at every vector level this processor supports, so that each path of a
-// kernel meets the same exact expectations:
+// Runs a test once at each vector level where the operation has a path of its own and this
+// processor supports it, so that each distinct path meets the same exact expectations once:
 //   using GrayAtEveryLevel = EverySimdLevel;
 //   TEST_P(GrayAtEveryLevel, ...) { ... }
-//   MIEN_AT_EVERY_SIMD_LEVEL(GrayAtEveryLevel);
+//   MIEN_AT_EVERY_SIMD_LEVEL(GrayAtEveryLevel, reverseGraySimdLevels());
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "raster/simd.h"
+#include "raster/simd_level.h"
 
 namespace mien {
 
@@ -24,5 +24,6 @@ inline std::string simdLevelTestName(const ::testing::TestParamInfo<SimdLevel>& 
 
 }  // namespace mien
 
-#define MIEN_AT_EVERY_SIMD_LEVEL(suite) \
-    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(::mien::supportedSimdLevels()), ::mien::simdLevelTestName)
+#define MIEN_AT_EVERY_SIMD_LEVEL(suite, levels)                                                            \
+    INSTANTIATE_TEST_SUITE_P(, suite, ::testing::ValuesIn(::mien::supportedSimdLevels(levels)), \
+                             ::mien::simdLevelTestName)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace mien::testing {
+namespace mien::test_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -60,4 +60,4 @@ inline void set32(Bytes& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
 }
 
-}  // namespace mien::testing
+}  // namespace mien::test_support

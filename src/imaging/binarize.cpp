@@ -9,6 +9,10 @@
 
 namespace mien {
 
+SimdLevels binarizeSimdLevels() {
+    return reverseGraySimdLevels() | block::spreadRowLevels() | gridStripSimdLevels();
+}
+
 Bitmap binarize(const Bitmap& picture, int threshold, Workspace& workspace) {
     const int width = picture.width();
     const int height = picture.height();

@@ -54,15 +54,17 @@ MIEN_AVX2 int loadBluesAvx2(const std::uint8_t* pixel, int width, std::uint8_t* 
     return x;
 }
 
+// The pixels a level's wide blocks load from the left of a row; none at Baseline.
+using WideBlues = int (*)(const std::uint8_t*, int, std::uint8_t*, std::uint16_t*);
+int noWideBlues(const std::uint8_t*, int, std::uint8_t*, std::uint16_t*) { return 0; }
+
 // Row y of the picture: its blue bytes into blues (which go into the grid a strip at a time) and
 // into cells, with the grid's cell [W][y].
+template <WideBlues wideBlues>
 void loadPictureRow(const Bitmap& bitmap, const Grid& grid, int y, std::uint8_t* blues, CellRow& cells) {
     const int width = bitmap.width();
     const std::uint8_t* pixel = bitmap.row(y);
-    const SimdLevel level = simdLevel();
-    int x = level >= SimdLevel::Avx512 ? loadBluesAvx512(pixel, width, blues, cells.data())
-            : level >= SimdLevel::Avx2 ? loadBluesAvx2(pixel, width, blues, cells.data())
-                                       : 0;
+    int x = wideBlues(pixel, width, blues, cells.data());
     pixel += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, pixel += 3 * block::kPixels) {
         _mm_prefetch(reinterpret_cast<const char*>(pixel + kPrefetchAhead), _MM_HINT_T0);
@@ -143,16 +145,18 @@ MIEN_AVX2 int meansAvx2(const std::uint16_t* columnSums, std::uint8_t* means, in
     return x;
 }
 
+// The pixels a level's wide blocks average from the left of a row; none at Baseline.
+using WideMeans = int (*)(const std::uint16_t*, std::uint8_t*, int);
+int noWideMeans(const std::uint16_t*, std::uint8_t*, int) { return 0; }
+
+using AddRunsKernel = void (*)(const std::uint16_t*, const std::uint16_t*, const std::uint16_t*, std::uint16_t*,
+                               std::size_t);
+
+template <AddRunsKernel addRunsAtLevel, WideMeans wideMeans>
 void writeMeans(const CellRow& above, const CellRow& middle, const CellRow& below, CellRow& columnSums,
                 std::uint8_t* means, std::uint8_t* pixel, int width) {
-    const SimdLevel level = simdLevel();
-    const auto addRunsAtLevel = level >= SimdLevel::Avx512 ? addRunsAvx512
-                                : level >= SimdLevel::Avx2 ? addRunsAvx2
-                                                           : addRunsBaseline;
     addRunsAtLevel(above.data(), middle.data(), below.data(), columnSums.data(), columnSums.size());
-    int x = level >= SimdLevel::Avx512 ? meansAvx512(columnSums.data(), means, width)
-            : level >= SimdLevel::Avx2 ? meansAvx2(columnSums.data(), means, width)
-                                       : 0;
+    int x = wideMeans(columnSums.data(), means, width);
     for (; x + block::kPixels <= width; x += block::kPixels)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(means + x),
                          _mm_packus_epi16(means8(columnSums.data() + x), means8(columnSums.data() + x + 8)));
@@ -160,7 +164,20 @@ void writeMeans(const CellRow& above, const CellRow& middle, const CellRow& belo
     block::spreadRow(means, width, pixel);
 }
 
+// A level's row kernels: loading a picture row, and the means of the row above it.
+struct RowKernels {
+    void (*loadRow)(const Bitmap&, const Grid&, int, std::uint8_t*, CellRow&);
+    void (*averageRow)(const CellRow&, const CellRow&, const CellRow&, CellRow&, std::uint8_t*, std::uint8_t*, int);
+};
+
+constexpr KernelTable<RowKernels> kRowKernels{
+    {SimdLevel::Baseline, {loadPictureRow<noWideBlues>, writeMeans<addRunsBaseline, noWideMeans>}},
+    {SimdLevel::Avx2, {loadPictureRow<loadBluesAvx2>, writeMeans<addRunsAvx2, meansAvx2>}},
+    {SimdLevel::Avx512, {loadPictureRow<loadBluesAvx512>, writeMeans<addRunsAvx512, meansAvx512>}}};
+
 }  // namespace
+
+SimdLevels boxFilterSimdLevels() { return kRowKernels.levels() | block::spreadRowLevels() | gridStripSimdLevels(); }
 
 // Every mean is taken over the picture's blue bytes as they were before filtering: the rows
 // above and below the one being written are held aside before it is overwritten.
@@ -176,11 +193,12 @@ void boxFilter(Grid& filterGrid, Bitmap& bitmap) {
     // completes, is written to the grid.
     std::vector<std::uint8_t> strips(std::size_t(2 * kStripRows) * width), means(width);
     const auto bluesOf = [&](int y) { return strips.data() + std::size_t(y % (2 * kStripRows)) * width; };
-    loadPictureRow(bitmap, filterGrid, 0, bluesOf(0), middle);
+    const RowKernels kernels = kRowKernels.chosen();
+    kernels.loadRow(bitmap, filterGrid, 0, bluesOf(0), middle);
     for (int y = 0; y < height; ++y) {
-        if (y + 1 < height) loadPictureRow(bitmap, filterGrid, y + 1, bluesOf(y + 1), below);
+        if (y + 1 < height) kernels.loadRow(bitmap, filterGrid, y + 1, bluesOf(y + 1), below);
         else loadRowBelow(filterGrid, width, height, below);
-        writeMeans(above, middle, below, columnSums, means.data(), bitmap.row(y), width);
+        kernels.averageRow(above, middle, below, columnSums, means.data(), bitmap.row(y), width);
         above.swap(middle);
         middle.swap(below);
         const int top = y - y % kStripRows;

@@ -3,6 +3,7 @@
 
 #include "imaging/workspace.h"
 #include "raster/bitmap.h"
+#include "raster/simd_level.h"
 
 namespace mien {
 
@@ -13,5 +14,8 @@ std::int32_t BoxMean(const Grid& filterGrid, int x, int y);
 // Blue channel into the grid, then every pixel's three bytes set to its box mean. The grid grows
 // to hold the picture and its right and bottom neighbours.
 void boxFilter(Grid& filterGrid, Bitmap& bitmap);
+
+// The vector levels at which boxFilter has paths of its own.
+SimdLevels boxFilterSimdLevels();
 
 }  // namespace mien

@@ -76,12 +76,17 @@ bool streamsInto(const Grid& grid, int top) {
     return grid.byteCount() >= kStreamedBytes && onLines;
 }
 
+using WriteBlockKernel = void (*)(const std::uint8_t*, std::size_t, Grid::Columns, int, int);
+constexpr KernelTable<WriteBlockKernel> kWriteBlock{{SimdLevel::Baseline, writeBlock},
+                                                    {SimdLevel::Avx2, writeBlockAvx2<false>},
+                                                    {SimdLevel::Avx512, writeBlockAvx512<false>}};
+constexpr KernelTable<WriteBlockKernel> kStreamedWriteBlock{{SimdLevel::Baseline, writeBlock},
+                                                            {SimdLevel::Avx2, writeBlockAvx2<true>},
+                                                            {SimdLevel::Avx512, writeBlockAvx512<true>}};
+
 void writeBlocks(const std::uint8_t* strip, int width, int top, Grid& grid, int blockColumns, int blockRows) {
-    const SimdLevel level = simdLevel();
-    const bool streamed = level >= SimdLevel::Avx2 && streamsInto(grid, top);
-    const auto write = level >= SimdLevel::Avx512 ? (streamed ? writeBlockAvx512<true> : writeBlockAvx512<false>)
-                       : level >= SimdLevel::Avx2 ? (streamed ? writeBlockAvx2<true> : writeBlockAvx2<false>)
-                                                  : writeBlock;
+    const bool streamed = streamsInto(grid, top);
+    const WriteBlockKernel write = (streamed ? kStreamedWriteBlock : kWriteBlock).chosen();
     const Grid::Columns cells = grid.writableColumns();
     for (int x = 0; x < blockColumns; x += kBlockSide)
         for (int k = 0; k < blockRows; k += kBlockSide)
@@ -99,6 +104,8 @@ void writeCells(const std::uint8_t* strip, int width, int top, Grid& grid, int f
 }
 
 }  // namespace
+
+SimdLevels gridStripSimdLevels() { return kWriteBlock.levels() | kStreamedWriteBlock.levels(); }
 
 // Whole 16 x 16 blocks go through the transposing path; the columns right of them and the rows
 // under them cell by cell.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "imaging/workspace.h"
+#include "raster/simd_level.h"
 
 namespace mien {
 
@@ -22,5 +23,8 @@ inline constexpr int kStreamedStripRows = 2 * kStripRows;
 // Rows top .. top + rows - 1 of width values each, `width` bytes apart in
 // strip, into cells [0 .. width - 1][top .. top + rows - 1] of the grid.
 void writeStripToColumns(const std::uint8_t* strip, int width, int rows, int top, Grid& grid);
+
+// The vector levels at which writeStripToColumns has paths of its own.
+SimdLevels gridStripSimdLevels();
 
 }  // namespace mien

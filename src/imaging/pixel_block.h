@@ -260,15 +260,13 @@ MIEN_AVX2 inline int spreadRowAvx2(const std::uint8_t* levels, int width, std::u
     return x;
 }
 
-// A row of grey pixels from one level per pixel. A row that is not read again soon may be
-// `streamed` past the caches at the AVX2 level (the AVX-512 level gains nothing from it); the
-// caller then fences the stores before handing the pixels on.
-inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel, bool streamed = false) {
-    const SimdLevel level = simdLevel();
-    const bool streams = streamed && reinterpret_cast<std::uintptr_t>(pixel) % 16 == 0;
-    int x = level >= SimdLevel::Avx512 ? spreadRowAvx512(levels, width, pixel)
-            : level >= SimdLevel::Avx2 ? (streams ? spreadRowAvx2<true> : spreadRowAvx2<false>)(levels, width, pixel)
-                                       : 0;
+// The pixels a level's wide blocks spread from the left of a row; none at Baseline.
+using WideSpread = int (*)(const std::uint8_t*, int, std::uint8_t*);
+inline int noWideSpread(const std::uint8_t*, int, std::uint8_t*) { return 0; }
+
+template <WideSpread wideSpread>
+void spreadRowAt(const std::uint8_t* levels, int width, std::uint8_t* pixel) {
+    int x = wideSpread(levels, width, pixel);
     pixel += 3 * x;
     for (; x + kPixels <= width; x += kPixels, pixel += 3 * kPixels) {
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + x));
@@ -276,5 +274,24 @@ inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel
     }
     for (; x < width; ++x, pixel += 3) pixel[0] = pixel[1] = pixel[2] = levels[x];
 }
+
+using SpreadRowKernel = void (*)(const std::uint8_t*, int, std::uint8_t*);
+inline constexpr KernelTable<SpreadRowKernel> kSpreadRow{{SimdLevel::Baseline, spreadRowAt<noWideSpread>},
+                                                         {SimdLevel::Avx2, spreadRowAt<spreadRowAvx2<false>>},
+                                                         {SimdLevel::Avx512, spreadRowAt<spreadRowAvx512>}};
+// Streamed past the caches at the AVX2 level (the AVX-512 level gains nothing from it).
+inline constexpr KernelTable<SpreadRowKernel> kStreamedSpreadRow{{SimdLevel::Baseline, spreadRowAt<noWideSpread>},
+                                                                 {SimdLevel::Avx2, spreadRowAt<spreadRowAvx2<true>>},
+                                                                 {SimdLevel::Avx512, spreadRowAt<spreadRowAvx512>}};
+
+// A row of grey pixels from one level per pixel. A row that is not read again soon may be
+// `streamed` past the caches (on a 16-byte boundary); the caller then fences the stores before
+// handing the pixels on.
+inline void spreadRow(const std::uint8_t* levels, int width, std::uint8_t* pixel, bool streamed = false) {
+    const bool streams = streamed && reinterpret_cast<std::uintptr_t>(pixel) % 16 == 0;
+    (streams ? kStreamedSpreadRow : kSpreadRow).chosen()(levels, width, pixel);
+}
+
+inline SimdLevels spreadRowLevels() { return kSpreadRow.levels() | kStreamedSpreadRow.levels(); }
 
 }  // namespace mien::block

@@ -410,7 +410,13 @@ MIEN_AVX2 void fillFromSeedAvx2(Grid& mask, int seedX, int seedRow, int highestX
     fillFromSeed(mask, seedX, seedRow, highestX, highestRow);
 }
 
+using FillKernel = void (*)(Grid&, int, int, int, int);
+constexpr KernelTable<FillKernel> kFill{{SimdLevel::Baseline, fillFromSeedBaseline},
+                                        {SimdLevel::Avx2, fillFromSeedAvx2}};
+
 }  // namespace
+
+SimdLevels fillSimdLevels() { return kFill.levels(); }
 
 void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHeight) {
     if (seedX < 0 || seedRow < 0 || seedX >= mask.columns() || seedRow >= mask.rows())
@@ -420,8 +426,7 @@ void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHei
     // stay within the bounds (and the grid).
     const int highestX = std::min(boundWidth, mask.columns()) - 1;
     const int highestRow = std::min(boundHeight, mask.rows()) - 1;
-    (simdLevel() >= SimdLevel::Avx2 ? fillFromSeedAvx2 : fillFromSeedBaseline)(mask, seedX, seedRow, highestX,
-                                                                               highestRow);
+    kFill.chosen()(mask, seedX, seedRow, highestX, highestRow);
 }
 
 void smoothRegion(Grid& mask, Grid& snapshot) {

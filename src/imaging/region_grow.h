@@ -5,6 +5,7 @@
 
 #include "imaging/workspace.h"
 #include "raster/color.h"
+#include "raster/simd_level.h"
 
 namespace mien {
 
@@ -25,6 +26,9 @@ TPoint seedCell(int seedX, int seedY);
 
 // Marks the seed cell and every 0 cell 4-connected to it within the bounds with 128.
 void fillRegion(Grid& mask, int seedX, int seedRow, int boundWidth, int boundHeight);
+
+// The vector levels at which fillRegion has paths of its own.
+SimdLevels fillSimdLevels();
 
 // The 20 erosion/dilation passes over the 240 x 320 frame area.
 void smoothRegion(Grid& mask, Grid& snapshot);

@@ -41,14 +41,9 @@ void invertBaseline(std::uint8_t* bytes, std::size_t count) { invertRun(bytes, c
 MIEN_AVX2 void invertAvx2(std::uint8_t* bytes, std::size_t count) { invertRun(bytes, count); }
 MIEN_AVX512 void invertAvx512(std::uint8_t* bytes, std::size_t count) { invertRun(bytes, count); }
 
-void invertBytes(std::uint8_t* bytes, std::size_t count) {
-    switch (simdLevel()) {
-    case SimdLevel::Avx512Icl:
-    case SimdLevel::Avx512: return invertAvx512(bytes, count);
-    case SimdLevel::Avx2: return invertAvx2(bytes, count);
-    case SimdLevel::Baseline: return invertBaseline(bytes, count);
-    }
-}
+using InvertKernel = void (*)(std::uint8_t*, std::size_t);
+constexpr KernelTable<InvertKernel> kInvert{
+    {SimdLevel::Baseline, invertBaseline}, {SimdLevel::Avx2, invertAvx2}, {SimdLevel::Avx512, invertAvx512}};
 
 // The same computation for 16 pixels. The test F < 0 is taken from the bytes: for G >= 32 the
 // G term alone exceeds 37 B, so G is limited to 32 there, and F = 37 B - 108 R - 76 (4 G') comes
@@ -330,69 +325,28 @@ MIEN_AVX512 int grayscaleRowAvx512(const std::uint8_t* from, std::uint8_t* to, i
     return x;
 }
 
-// The pixels of a row that the widest path of this processor handled, from the left; the
-// 16-pixel blocks and the scalar form finish the row.
-int grayRowWide(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
-    switch (simdLevel()) {
-    case SimdLevel::Avx512Icl:
-    case SimdLevel::Avx512: return grayRowAvx512(bgr, width, levels);
-    case SimdLevel::Avx2: return grayRowAvx2(bgr, width, levels);
-    case SimdLevel::Baseline: break;
-    }
-    return 0;
-}
+// Each row kernel starts with the pixels its level's wide blocks take, from the left (none at
+// Baseline); the 16-pixel blocks and the scalar form finish the row.
+using GrayWide = int (*)(const std::uint8_t*, int, std::uint8_t*);
+using ThresholdWide = int (*)(const std::uint8_t*, int, int, std::uint8_t*);
+using GrayscaleWide = int (*)(const std::uint8_t*, std::uint8_t*, int);
 
-int thresholdRowWide(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
-    switch (simdLevel()) {
-    case SimdLevel::Avx512Icl:
-    case SimdLevel::Avx512: return thresholdRowAvx512(bgr, width, threshold, shades);
-    case SimdLevel::Avx2: return thresholdRowAvx2(bgr, width, threshold, shades);
-    case SimdLevel::Baseline: break;
-    }
-    return 0;
-}
+int noGrayWide(const std::uint8_t*, int, std::uint8_t*) { return 0; }
+int noThresholdWide(const std::uint8_t*, int, int, std::uint8_t*) { return 0; }
+int noGrayscaleWide(const std::uint8_t*, std::uint8_t*, int) { return 0; }
 
-int grayscaleRowWide(const std::uint8_t* from, std::uint8_t* to, int width) {
-    switch (simdLevel()) {
-    case SimdLevel::Avx512Icl:
-    case SimdLevel::Avx512: return grayscaleRowAvx512(from, to, width);
-    case SimdLevel::Avx2: return grayscaleRowAvx2(from, to, width);
-    case SimdLevel::Baseline: break;
-    }
-    return 0;
-}
-
-// The grey pixels of a row of `from` into the same row of `to`, which may be the same row: each
-// block of pixels is read whole before its grey bytes are stored.
-void grayscaleRow(const std::uint8_t* from, std::uint8_t* to, int width) {
-    int x = grayscaleRowWide(from, to, width);
-    from += 3 * x;
-    to += 3 * x;
-    for (; x + block::kPixels <= width; x += block::kPixels, from += 3 * block::kPixels, to += 3 * block::kPixels) {
-        const __m128i levels = luminance16(from);
-        for (int part = 0; part < 3; ++part) block::storePart(to, part, block::spread(levels, part));
-    }
-    for (; x < width; ++x, from += 3, to += 3) to[0] = to[1] = to[2] = luminance(from[2], from[1], from[0]);
-}
-
-}  // namespace
-
-std::uint8_t grayLevel(int red, int green, int blue) {
-    return luminance(std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue));
-}
-
-void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
-    int x = grayRowWide(bgr, width, levels);
+template <GrayWide wide>
+void grayRowAt(const std::uint8_t* bgr, int width, std::uint8_t* levels) {
+    int x = wide(bgr, width, levels);
     bgr += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + x), luminance16(bgr));
     for (; x < width; ++x, bgr += 3) levels[x] = luminance(bgr[2], bgr[1], bgr[0]);
 }
 
-// Levels never exceed 254, so any threshold outside -1 .. 254 acts as its nearest end.
-void thresholdRow(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
-    threshold = std::clamp(threshold, -1, 254);
-    int x = thresholdRowWide(bgr, width, threshold, shades);
+template <ThresholdWide wide>
+void thresholdRowAt(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
+    int x = wide(bgr, width, threshold, shades);
     bgr += 3 * x;
     const __m128i lowestWhite = _mm_set1_epi8(char(threshold + 1));
     for (; x + block::kPixels <= width; x += block::kPixels, bgr += 3 * block::kPixels) {
@@ -403,16 +357,64 @@ void thresholdRow(const std::uint8_t* bgr, int width, int threshold, std::uint8_
     for (; x < width; ++x, bgr += 3) shades[x] = luminance(bgr[2], bgr[1], bgr[0]) > threshold ? 255 : 0;
 }
 
+// The grey pixels of a row of `from` into the same row of `to`, which may be the same row: each
+// block of pixels is read whole before its grey bytes are stored.
+template <GrayscaleWide wide>
+void grayscaleRowAt(const std::uint8_t* from, std::uint8_t* to, int width) {
+    int x = wide(from, to, width);
+    from += 3 * x;
+    to += 3 * x;
+    for (; x + block::kPixels <= width; x += block::kPixels, from += 3 * block::kPixels, to += 3 * block::kPixels) {
+        const __m128i levels = luminance16(from);
+        for (int part = 0; part < 3; ++part) block::storePart(to, part, block::spread(levels, part));
+    }
+    for (; x < width; ++x, from += 3, to += 3) to[0] = to[1] = to[2] = luminance(from[2], from[1], from[0]);
+}
+
+using GrayRowKernel = void (*)(const std::uint8_t*, int, std::uint8_t*);
+constexpr KernelTable<GrayRowKernel> kGrayRow{{SimdLevel::Baseline, grayRowAt<noGrayWide>},
+                                              {SimdLevel::Avx2, grayRowAt<grayRowAvx2>},
+                                              {SimdLevel::Avx512, grayRowAt<grayRowAvx512>}};
+
+using ThresholdRowKernel = void (*)(const std::uint8_t*, int, int, std::uint8_t*);
+constexpr KernelTable<ThresholdRowKernel> kThresholdRow{{SimdLevel::Baseline, thresholdRowAt<noThresholdWide>},
+                                                        {SimdLevel::Avx2, thresholdRowAt<thresholdRowAvx2>},
+                                                        {SimdLevel::Avx512, thresholdRowAt<thresholdRowAvx512>}};
+
+using GrayscaleRowKernel = void (*)(const std::uint8_t*, std::uint8_t*, int);
+constexpr KernelTable<GrayscaleRowKernel> kGrayscaleRow{{SimdLevel::Baseline, grayscaleRowAt<noGrayscaleWide>},
+                                                        {SimdLevel::Avx2, grayscaleRowAt<grayscaleRowAvx2>},
+                                                        {SimdLevel::Avx512, grayscaleRowAt<grayscaleRowAvx512>}};
+
+}  // namespace
+
+SimdLevels reverseGraySimdLevels() {
+    return kInvert.levels() | kGrayRow.levels() | kThresholdRow.levels() | kGrayscaleRow.levels();
+}
+
+std::uint8_t grayLevel(int red, int green, int blue) {
+    return luminance(std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue));
+}
+
+void grayRow(const std::uint8_t* bgr, int width, std::uint8_t* levels) { kGrayRow.chosen()(bgr, width, levels); }
+
+// Levels never exceed 254, so any threshold outside -1 .. 254 acts as its nearest end.
+void thresholdRow(const std::uint8_t* bgr, int width, int threshold, std::uint8_t* shades) {
+    kThresholdRow.chosen()(bgr, width, std::clamp(threshold, -1, 254), shades);
+}
+
 // Where the rows lie back to back without padding, the whole picture is one run of bytes.
 void colorReverse(Bitmap& bitmap) {
     const std::size_t rowBytes = std::size_t(bitmap.width()) * 3;
     const bool contiguous = rowBytes == bitmap.stride();
     const int runs = contiguous ? std::min(bitmap.height(), 1) : bitmap.height();
     const std::size_t runBytes = contiguous ? rowBytes * bitmap.height() : rowBytes;
-    for (int y = 0; y < runs; ++y) invertBytes(bitmap.row(y), runBytes);
+    const InvertKernel invert = kInvert.chosen();
+    for (int y = 0; y < runs; ++y) invert(bitmap.row(y), runBytes);
 }
 
 void grayscale(Bitmap& bitmap) {
+    const GrayscaleRowKernel grayscaleRow = kGrayscaleRow.chosen();
     for (int y = 0; y < bitmap.height(); ++y) grayscaleRow(bitmap.row(y), bitmap.row(y), bitmap.width());
 }
 
@@ -420,6 +422,7 @@ Bitmap grayscaled(const Bitmap& picture) {
     Bitmap grey = Bitmap::forOverwrite(picture.width(), picture.height());
     grey.transparent = picture.transparent;
     grey.monochrome = picture.monochrome;
+    const GrayscaleRowKernel grayscaleRow = kGrayscaleRow.chosen();
     for (int y = 0; y < grey.height(); ++y) grayscaleRow(picture.row(y), grey.row(y), grey.width());
     return grey;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "raster/bitmap.h"
+#include "raster/simd_level.h"
 
 namespace mien {
 
@@ -21,5 +22,8 @@ void grayscale(Bitmap& bitmap);
 // A grey copy of the picture (its transparency and monochrome flag as well), as grayscale()
 // would leave a copy of it, made in one pass.
 Bitmap grayscaled(const Bitmap& picture);
+
+// The vector levels at which the operations above have paths of their own.
+SimdLevels reverseGraySimdLevels();
 
 }  // namespace mien

@@ -519,16 +519,15 @@ MIEN_AVX512ICL int segmentRowAvx512Icl(const std::uint8_t* source, std::uint8_t*
     return x;
 }
 
-// Each pixel ends as the source pixel where accepted and white elsewhere.
-template <BlockVerdict (*blockVerdict)(const block::Channels&), bool (*accepts)(int, int, int),
-          int (*pairRow)(const std::uint8_t*, std::uint8_t*, int), int (*wideRow)(const std::uint8_t*, std::uint8_t*, int),
-          int (*iclRow)(const std::uint8_t*, std::uint8_t*, int)>
+// The pixels a level's wide blocks take from the left of a row; none at Baseline.
+using WideRow = int (*)(const std::uint8_t*, std::uint8_t*, int);
+int noWideRow(const std::uint8_t*, std::uint8_t*, int) { return 0; }
+
+// Each pixel ends as the source pixel where accepted and white elsewhere: the wide blocks, then
+// the 16-pixel blocks and the scalar form.
+template <BlockVerdict (*blockVerdict)(const block::Channels&), bool (*accepts)(int, int, int), WideRow wideRow>
 void segmentRow(const std::uint8_t* source, std::uint8_t* target, int width) {
-    const SimdLevel level = simdLevel();
-    int x = level >= SimdLevel::Avx512Icl ? iclRow(source, target, width)
-            : level >= SimdLevel::Avx512  ? wideRow(source, target, width)
-            : level >= SimdLevel::Avx2    ? pairRow(source, target, width)
-                                          : 0;
+    int x = wideRow(source, target, width);
     source += 3 * x;
     target += 3 * x;
     for (; x + block::kPixels <= width; x += block::kPixels, source += 3 * block::kPixels, target += 3 * block::kPixels) {
@@ -544,7 +543,23 @@ void segmentRow(const std::uint8_t* source, std::uint8_t* target, int width) {
     }
 }
 
+using SegmentRowKernel = void (*)(const std::uint8_t*, std::uint8_t*, int);
+
+constexpr KernelTable<SegmentRowKernel> kHsvRow{
+    {SimdLevel::Baseline, segmentRow<hsvBlock, hsvFast, noWideRow>},
+    {SimdLevel::Avx2, segmentRow<hsvBlock, hsvFast, segmentRowAvx2<hsvPair>>},
+    {SimdLevel::Avx512, segmentRow<hsvBlock, hsvFast, segmentRowAvx512<hsvWide>>},
+    {SimdLevel::Avx512Icl, segmentRow<hsvBlock, hsvFast, segmentRowAvx512Icl<hsvWide>>}};
+
+constexpr KernelTable<SegmentRowKernel> kYcbcrRow{
+    {SimdLevel::Baseline, segmentRow<ycbcrBlock, ycbcrFast, noWideRow>},
+    {SimdLevel::Avx2, segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx2<ycbcrPair>>},
+    {SimdLevel::Avx512, segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx512<ycbcrWide>>},
+    {SimdLevel::Avx512Icl, segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx512Icl<ycbcrWideIcl>>}};
+
 }  // namespace
+
+SimdLevels skinSimdLevels() { return kHsvRow.levels() | kYcbcrRow.levels(); }
 
 bool hsvSkin(int red, int green, int blue) { return hsvFast(red, green, blue); }
 
@@ -555,9 +570,7 @@ bool ycbcrSkin(int red, int green, int blue) { return ycbcrFast(red, green, blue
 void segmentSkin(const Bitmap& source, Bitmap& target, SkinRule rule) {
     const int width = std::min(source.width(), target.width());
     const int height = std::min(source.height(), target.height());
-    const auto row = rule == SkinRule::Hsv
-                         ? segmentRow<hsvBlock, hsvFast, segmentRowAvx2<hsvPair>, segmentRowAvx512<hsvWide>, segmentRowAvx512Icl<hsvWide>>
-                         : segmentRow<ycbcrBlock, ycbcrFast, segmentRowAvx2<ycbcrPair>, segmentRowAvx512<ycbcrWide>, segmentRowAvx512Icl<ycbcrWideIcl>>;
+    const SegmentRowKernel row = (rule == SkinRule::Hsv ? kHsvRow : kYcbcrRow).chosen();
     for (int y = 0; y < height; ++y) row(source.row(y), target.row(y), width);
 }
 

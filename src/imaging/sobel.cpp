@@ -89,4 +89,6 @@ void sobelEdgeMap(const Bitmap& source, Bitmap& target) {
     }
 }
 
+SimdLevels sobelSimdLevels() { return {SimdLevel::Baseline}; }
+
 }  // namespace mien

@@ -8,8 +8,8 @@ namespace mien {
 // An image pane: a picture drawn 1:1 from the top-left corner, a position and a size.
 class ImagePane {
 public:
-    ImagePane(int left, int top, int width, int height, bool autoSize = true)
-        : left(left), top(top), width(width), height(height), autoSize(autoSize) {}
+    ImagePane(int atLeft, int atTop, int paneWidth, int paneHeight, bool sizesToPicture = true)
+        : left(atLeft), top(atTop), width(paneWidth), height(paneHeight), autoSize(sizesToPicture) {}
 
     Picture picture;
     int left;

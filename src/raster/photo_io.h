@@ -63,9 +63,6 @@ void loadAnyPicture(ImagePane& pane, const std::string& fileName);
 std::vector<std::uint8_t> encodePhoto(const Bitmap& bitmap, PhotoFormat format,
                                       std::optional<TColor> transparentColor = std::nullopt);
 
-// Writes the bitmap in the format its name's extension gives, through writeFileAtomic. An
-// extension that names no format: "NAME: choose a name ending in .png, .jpg, .tif, .webp or
-// .bmp".
 // Writes a picture in the format through writeFileAtomic, whatever the name's extension: BMP as
 // savePicture writes it, any other format from the picture's bitmap. An empty picture writes
 // nothing; an icon or metafile has no bitmap to write in another format.
@@ -75,6 +72,9 @@ void savePictureAs(const Picture& picture, const std::string& fileName, PhotoFor
 // The bytes savePictureAs writes; none for an empty picture.
 std::vector<std::uint8_t> pictureBytesAs(const Picture& picture, PhotoFormat format);
 
+// Writes the bitmap in the format its name's extension gives, through writeFileAtomic. An
+// extension that names no format: "NAME: choose a name ending in .png, .jpg, .tif, .webp or
+// .bmp".
 void savePhoto(const Bitmap& bitmap, const std::string& fileName,
                std::optional<TColor> transparentColor = std::nullopt,
                Durability durability = Durability::Synced);

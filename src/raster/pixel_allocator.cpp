@@ -9,34 +9,19 @@
 #include <mutex>
 #include <vector>
 
+#include "raster/memory_tuning.h"
+
 namespace mien {
 
 namespace {
 
-// Sanitizer builds keep every block on the checked heap, where a stray access is caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kMappedBytes = std::size_t(-1);
-#else
-// The working frame (240 x 320, 225 KiB) is above this. Taken from the heap, the frames of
-// inputs worked on side by side did not fit back into the pieces the heap had left, so each
-// one went to heap memory not touched for a long time, which every write had to fetch first.
-constexpr std::size_t kMappedBytes = std::size_t(128) << 10;
-#endif
-// Mapped blocks of more than half a huge page are whole multiples of this, so that a freed block
-// fits requests of nearly its size.
-constexpr std::size_t kMappedStep = std::size_t(64) << 10;
-// Freed blocks kept for reuse, in all; a larger one is given back at once.
-constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
-// Zeroed blocks that nothing was written to, kept for reuse as they are: the three grids of two
-// workbenches at their starting size.
-constexpr std::size_t kKeptCleanBytes = std::size_t(8) << 20;
+using memory::kHugePage;
+using memory::kKeptBytes;
+using memory::kKeptCleanBytes;
+using memory::kMappedBytes;
+using memory::kMappedStep;
 
 constexpr std::align_val_t kPixelAlignment = PixelAllocator<std::uint8_t>::kAlignment;
-
-// Blocks this large start on a huge-page boundary and ask for huge pages: a picture-sized
-// block then costs a few page faults instead of thousands, and walking it column by column
-// (the grids) does not miss the address cache at every column.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 // Blocks of up to half a huge page are a power of two in size, so that a huge page is cut into
 // whole blocks of one size with nothing left over (see mapFreshBlock).
@@ -51,7 +36,9 @@ void* mapPages(std::size_t size) {
     return block;
 }
 
-// Maps room for one huge page more than asked and gives back what lies before the first
+// A picture-sized block on huge pages costs a few page faults instead of thousands, and walking it
+// column by column (the grids) does not miss the address cache at every column. Maps room for one
+// huge page more than asked and gives back what lies before the first
 // boundary and after the block.
 void* mapHugeBlock(std::size_t bytes) {
     constexpr std::size_t kPage = 4096;
@@ -125,17 +112,15 @@ KeptBlocks& keptBlocks() {
     return kept;
 }
 
-// Zeroed blocks still all zeros. A batch makes and drops a workbench for every input, and with it
-// grids that most commands never write: mapping and unmapping their blocks each time was six
-// system calls an input, and two workers making them at once waited for each other.
+// Zeroed blocks still all zeros, for the grids a batch makes and drops with every input's
+// workbench (see memory_tuning.h).
 KeptBlocks& cleanZeroedBlocks() {
     static KeptBlocks& kept = *new KeptBlocks(kKeptCleanBytes);
     return kept;
 }
 
 // A new block. One of up to half a huge page is cut from a huge page, and the rest of that page is
-// kept as blocks of the same size: on some virtual machines a page met for the first time costs a
-// few microseconds even when it was made beforehand, and a huge page costs that once.
+// kept as blocks of the same size (see memory_tuning.h for why).
 void* mapFreshBlock(std::size_t size) {
     if (size > kHugePage / 2) return mapPopulatedBlock(size);
     auto* hugePage = static_cast<std::uint8_t*>(mapPopulatedBlock(kHugePage));

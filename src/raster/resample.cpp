@@ -245,10 +245,10 @@ struct RowJob {
 // their byte stores may alias anything, so the compiler would otherwise reload each array for
 // every step.
 struct RunArrays {
-    RunArrays(const ColumnRun& run, const std::uint8_t* upper, std::uint8_t* out)
+    RunArrays(const ColumnRun& run, const std::uint8_t* upperRow, std::uint8_t* frameRow)
         : offsets(run.offsets.data()), rests(run.rests.data()), fracs(run.fracs.data()),
           fixedFracs(run.fixedFracs.data()), fixedParts(run.fixedParts.data()), settledLanes(run.settledLanes.data()),
-          upper(upper), out(out), columns(run.count) {}
+          upper(upperRow), out(frameRow), columns(run.count) {}
     const std::int32_t* offsets;
     const float* rests;
     const float* fracs;
@@ -499,15 +499,10 @@ struct RowKernels {
     bool pairedLanes;
 };
 
-RowKernels rowKernels() {
-    switch (simdLevel()) {
-    case SimdLevel::Avx512Icl:
-    case SimdLevel::Avx512: return {estimateRowAvx512, blendAlongRowAvx512, false};
-    case SimdLevel::Avx2: return {estimateRowAvx2, blendAlongRowAvx2, true};
-    case SimdLevel::Baseline: break;
-    }
-    return {estimateRowBaseline, blendAlongRowScalar, false};
-}
+constexpr KernelTable<RowKernels> kRowKernels{
+    {SimdLevel::Baseline, {estimateRowBaseline, blendAlongRowScalar, false}},
+    {SimdLevel::Avx2, {estimateRowAvx2, blendAlongRowAvx2, true}},
+    {SimdLevel::Avx512, {estimateRowAvx512, blendAlongRowAvx512, false}}};
 
 // One frame row whose fraction lies in [0, 1), over the run, from its two source rows.
 void blendRun(const ColumnRun& run, RowKernel estimateRow, const std::vector<Tap>& columns, const Tap& row,
@@ -547,6 +542,8 @@ void blendAlongRow(const ColumnRun& run, AlongRowKernel alongRow, const std::vec
 
 }  // namespace
 
+SimdLevels resampleSimdLevels() { return kRowKernels.levels(); }
+
 std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int sourceHeight,
                                       int targetWidth, int targetHeight) {
     if (targetWidth <= 0 || targetHeight <= 0) return std::nullopt;
@@ -556,7 +553,7 @@ std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int
     const std::vector<Tap>& rows = cachedTapsFor(sourceHeight, targetHeight, 1);
     // Only the pixels the source really has are read directly; anything the caller's size names
     // beyond them reads as white.
-    const RowKernels kernels = rowKernels();
+    const RowKernels kernels = kRowKernels.chosen();
     const ColumnRun run = runFor(columns, source.width(), kernels.pairedLanes);
     const std::vector<std::uint8_t> whiteRow(std::size_t(std::max(source.width(), 0)) * 3 + 4, 0xFF);
     const auto sourceRow = [&](std::int64_t y) {

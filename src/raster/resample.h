@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "raster/bitmap.h"
+#include "raster/simd_level.h"
 
 namespace mien {
 
@@ -14,5 +15,8 @@ inline constexpr int kFrameHeight = 320;
 // msg::kInvalidedParameter ("Invalided parameter") as a plain message.
 std::optional<Bitmap> ResampleToFrame(const Bitmap& source, int sourceWidth, int sourceHeight,
                                       int targetWidth, int targetHeight);
+
+// The vector levels at which ResampleToFrame has paths of its own.
+SimdLevels resampleSimdLevels();
 
 }  // namespace mien

@@ -40,6 +40,13 @@ std::vector<SimdLevel> supportedSimdLevels() {
     return levels;
 }
 
+std::vector<SimdLevel> supportedSimdLevels(SimdLevels levels) {
+    std::vector<SimdLevel> supported;
+    for (SimdLevel level : supportedSimdLevels())
+        if (levels.has(level)) supported.push_back(level);
+    return supported;
+}
+
 void capSimdLevel(SimdLevel highest) { cap.store(highest, std::memory_order_relaxed); }
 
 const char* simdLevelName(SimdLevel level) {

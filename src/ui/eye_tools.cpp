@@ -116,7 +116,7 @@ void EyeTools::clickPane(int paneNumber, QPoint pixel) {
         switch (PaneId(paneNumber)) {
             case PaneId::Source: window_.Image1MouseDown(x, y); break;
             case PaneId::Selection: window_.Image2MouseDown(x, y); break;
-            case PaneId::Binarization: window_.pos(x, y); break;
+            case PaneId::Binarization: window_.SetRegionGrowSeed(x, y); break;
             case PaneId::Result: break;
         }
     });

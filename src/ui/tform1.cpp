@@ -238,7 +238,7 @@ void TForm1::Image2MouseDown(int X, int Y, MouseButton button) {
     perform(RecipeStep::click(PaneId::Selection, X, Y, button));
 }
 
-void TForm1::pos(int X, int Y, MouseButton button) {
+void TForm1::SetRegionGrowSeed(int X, int Y, MouseButton button) {
     perform(RecipeStep::click(PaneId::Binarization, X, Y, button));
 }
 

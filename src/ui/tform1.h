@@ -53,8 +53,7 @@ public:
     // Selection pane: landmarks
     void Image2MouseDown(int X, int Y, MouseButton button = MouseButton::Left);
     // Binarization pane: the region-grow seed
-    using QMainWindow::pos;
-    void pos(int X, int Y, MouseButton button = MouseButton::Left);
+    void SetRegionGrowSeed(int X, int Y, MouseButton button = MouseButton::Left);
 
     void ScrollBar1Change();
     void Button1Click();

@@ -19,8 +19,8 @@ namespace mien {
 namespace {
 
 using nlohmann::json;
-using testing::readBytes;
-using testing::ScratchDir;
+using test_support::readBytes;
+using test_support::ScratchDir;
 
 struct CommandRun {
     int exitCode = -1;
@@ -33,7 +33,7 @@ CommandRun runCommand(const ScratchDir& scratch, const std::string& commandLine)
     const std::string out = scratch.file("out.txt"), err = scratch.file("err.txt");
     const int status = std::system((commandLine + " >" + out + " 2>" + err).c_str());
     const auto text = [](const std::string& file) {
-        const testing::Bytes bytes = readBytes(file);
+        const test_support::Bytes bytes = readBytes(file);
         return std::string(bytes.begin(), bytes.end());
     };
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
@@ -49,7 +49,7 @@ std::string sourceFile(const std::string& name) { return std::string(MIEN_SOURCE
 std::string bmpOf(const ScratchDir& scratch, const std::string& photo, Bitmap* decoded = nullptr) {
     const Bitmap bitmap = test_support::loadPhoto(sourceFile("tests/data/photos/" + photo + ".jpg"));
     const std::string file = scratch.file(photo + ".bmp");
-    testing::writeBytes(file, encodeBmp24(bitmap));
+    test_support::writeBytes(file, encodeBmp24(bitmap));
     if (decoded) *decoded = bitmap.copy();
     return file;
 }

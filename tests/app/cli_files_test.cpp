@@ -18,9 +18,9 @@ namespace mien {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Bytes;
-using testing::readBytes;
-using testing::ScratchDir;
+using test_support::Bytes;
+using test_support::readBytes;
+using test_support::ScratchDir;
 
 // A run whose standard output is a picture: its bytes as they came.
 struct BinaryRun {
@@ -45,7 +45,7 @@ class CliFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("MIEN_DRIVE_D", scratch.file("D").c_str(), 1);
-        testing::writeBytes(in, encodeBmp24(sample()));
+        test_support::writeBytes(in, encodeBmp24(sample()));
         original = readBytes(in);
     }
     void TearDown() override { unsetenv("MIEN_DRIVE_D"); }
@@ -129,7 +129,7 @@ TEST_F(CliFilesTest, RegionGrowNamesTheFileThatFailedAndInstallsOnlyItsTemplate)
     EXPECT_TRUE(fs::exists(GrowTemplatePath()));
     EXPECT_FALSE(fs::exists(ComponentDir()));
 
-    testing::writeBytes(scratch.file("root"), Bytes(1, 0));  // a data root that cannot be a folder
+    test_support::writeBytes(scratch.file("root"), Bytes(1, 0));  // a data root that cannot be a folder
     setenv("MIEN_DRIVE_D", scratch.file("root").c_str(), 1);
     run = runForBytes(scratch, {"region-grow", mask, out, "--seed", "1,1"});
     const std::string folder = scratch.file("root/zelqora");

@@ -16,8 +16,8 @@ namespace mien {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Bytes;
-using testing::ScratchDir;
+using test_support::Bytes;
+using test_support::ScratchDir;
 
 // Pictures of several sizes, so that the workers finish out of input order, with broken files
 // among them.
@@ -27,13 +27,13 @@ std::vector<std::string> writeInputs(const ScratchDir& scratch) {
     for (int i = 0; i < 14; ++i) {
         const std::string name = scratch.file("in/p" + std::to_string(10 + i) + ".bmp");
         if (i % 5 == 2) {
-            testing::writeBytes(name, Bytes{'B', 'M', 1, 2, 3});
+            test_support::writeBytes(name, Bytes{'B', 'M', 1, 2, 3});
         } else {
             const int width = i % 3 == 0 ? 400 : 17 + i, height = i % 3 == 0 ? 300 : 9 + 2 * i;
             Bitmap picture(width, height);
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) picture.setPixel(x, y, rgb(x * 7 + i, y * 3, (x ^ y) + 40 * i));
-            testing::writeBytes(name, encodeBmp24(picture));
+            test_support::writeBytes(name, encodeBmp24(picture));
         }
         inputs.push_back(name);
     }
@@ -45,7 +45,7 @@ std::map<std::string, Bytes> folderContents(const std::string& folder) {
     std::map<std::string, Bytes> contents;
     if (!fs::exists(folder)) return contents;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        contents[entry.path().filename().string()] = testing::readBytes(entry.path().string());
+        contents[entry.path().filename().string()] = test_support::readBytes(entry.path().string());
     return contents;
 }
 

@@ -17,38 +17,38 @@
 namespace mien {
 namespace {
 
-using testing::Bytes;
-using testing::PhotoFile;
-using testing::ScratchDir;
+using test_support::Bytes;
+using test_support::PhotoFile;
+using test_support::ScratchDir;
 
 // The same portrait in each format the program reads.
 std::vector<PhotoFile> portraitFiles() {
-    return testing::portraitInEveryFormat({"portrait.jpg", "portrait.png", "portrait.tif", "portrait.webp", "portrait.gif"});
+    return test_support::portraitInEveryFormat({"portrait.jpg", "portrait.png", "portrait.tif", "portrait.webp", "portrait.gif"});
 }
 
 TEST(CliPhoto, EveryFormatGivesTheFrameOfTheSamePixelsAsBmp) {
     ScratchDir dir;
     for (const PhotoFile& photo : portraitFiles()) {
         SCOPED_TRACE(photo.name);
-        testing::writeBytes(dir.file(photo.name), photo.bytes);
-        testing::writeBytes(dir.file("same.bmp"), encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
+        test_support::writeBytes(dir.file(photo.name), photo.bytes);
+        test_support::writeBytes(dir.file("same.bmp"), encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
         ASSERT_EQ(runCli(dir, {"frame", dir.file(photo.name), dir.file("photo-frame.bmp")}).exitCode, 0);
         ASSERT_EQ(runCli(dir, {"frame", dir.file("same.bmp"), dir.file("bmp-frame.bmp")}).exitCode, 0);
-        EXPECT_EQ(testing::readBytes(dir.file("photo-frame.bmp")), testing::readBytes(dir.file("bmp-frame.bmp")));
+        EXPECT_EQ(test_support::readBytes(dir.file("photo-frame.bmp")), test_support::readBytes(dir.file("bmp-frame.bmp")));
     }
 }
 
 TEST(CliPhoto, PngResultsHoldTheBmpResultsPixels) {
     ScratchDir dir;
-    testing::writeBytes(dir.file("a.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
+    test_support::writeBytes(dir.file("a.jpg"), encodePhoto(test_support::photoPiece(), PhotoFormat::Jpeg));
     for (const char* command : {"frame", "gray", "sobel"}) {
         SCOPED_TRACE(command);
         ASSERT_EQ(runCli(dir, {command, dir.file("a.jpg"), dir.file("out.bmp")}).exitCode, 0);
         ASSERT_EQ(runCli(dir, {command, dir.file("a.jpg"), dir.file("out.png"), "--format", "png"}).exitCode, 0);
-        const Bytes png = testing::readBytes(dir.file("out.png"));
+        const Bytes png = test_support::readBytes(dir.file("out.png"));
         ASSERT_GT(png.size(), 8u);
         EXPECT_EQ(png[1], 'P');
-        EXPECT_EQ(encodeBmp24(decodePhoto(png.data(), png.size())), testing::readBytes(dir.file("out.bmp")));
+        EXPECT_EQ(encodeBmp24(decodePhoto(png.data(), png.size())), test_support::readBytes(dir.file("out.bmp")));
     }
     // In a batch the results are named after their inputs, with the extension .png.
     ASSERT_EQ(runCli(dir, {"gray", dir.file("a.jpg"), "-o", dir.file("gray"), "--format=png"}).exitCode, 0);
@@ -70,7 +70,7 @@ TEST(CliPhoto, WrongUseOfFormatIsAUsageError) {
         {"component-from-region", "f.bmp", "c.bmp"},
         {"component-from-box", dir.file("a.jpg"), dir.file("a.jpg"), "--box", "1,2,3,4"},  // would replace its input
     };
-    testing::writeBytes(dir.file("a.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
+    test_support::writeBytes(dir.file("a.jpg"), encodePhoto(test_support::photoPiece(), PhotoFormat::Jpeg));
     for (const auto& line : lines) {
         SCOPED_TRACE(line[0] + " " + line.back());
         EXPECT_EQ(runCli(dir, line).exitCode, 2);
@@ -86,7 +86,7 @@ TEST(CliPhoto, ReadersLoadedOnAWorkerEndWithoutTouchingFreedMemory) {
     GTEST_SKIP() << "valgrind cannot run a program built with the address sanitizer";
 #else
     ScratchDir dir;
-    testing::writeBytes(dir.file("notes.jpg"), Bytes{'h', 'i'});
+    test_support::writeBytes(dir.file("notes.jpg"), Bytes{'h', 'i'});
     const CliRun run = runCli(dir, {"frame", dir.file("notes.jpg"), dir.file("out.bmp")},
                               {"valgrind", "--quiet", "--error-exitcode=99"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -96,7 +96,7 @@ TEST(CliPhoto, ReadersLoadedOnAWorkerEndWithoutTouchingFreedMemory) {
 
 TEST(CliPhoto, UnreadablePhotoIsReportedWithTheReadersReason) {
     ScratchDir dir;
-    testing::writeBytes(dir.file("notes.jpg"), Bytes{'h', 'i'});
+    test_support::writeBytes(dir.file("notes.jpg"), Bytes{'h', 'i'});
     for (const char* command : {"frame", "gray"}) {
         const CliRun run = runCli(dir, {command, dir.file("notes.jpg"), dir.file("out.bmp")});
         EXPECT_EQ(run.exitCode, 1);
@@ -109,12 +109,12 @@ TEST(CliPhoto, UnreadablePhotoIsReportedWithTheReadersReason) {
 
 TEST(CliPhoto, ComponentFromBoxCutsThePhotoAsOpened) {
     ScratchDir dir;
-    const Bytes png = encodePhoto(testing::photoPiece(), PhotoFormat::Png);
-    testing::writeBytes(dir.file("portrait.png"), png);
+    const Bytes png = encodePhoto(test_support::photoPiece(), PhotoFormat::Png);
+    test_support::writeBytes(dir.file("portrait.png"), png);
     ASSERT_EQ(runCli(dir, {"component-from-box", dir.file("portrait.png"), dir.file("eye.bmp"), "--box", "50,40,10,20"})
                   .exitCode,
               0);
-    EXPECT_EQ(testing::readBytes(dir.file("eye.bmp")),
+    EXPECT_EQ(test_support::readBytes(dir.file("eye.bmp")),
               encodeBmp24(cutBox(decodePhoto(png.data(), png.size()), 50, 40, 10, 20)));
 
     const CliRun empty = runCli(dir, {"component-from-box", dir.file("portrait.png"), dir.file("none.bmp"), "--box", "5,5,5,9"});
@@ -143,7 +143,7 @@ TPoint darkSeed(const std::string& maskFile) {
 
 TEST(CliPhoto, ComponentFromRegionCutsTheFrameByTheGrownRegion) {
     ScratchDir dir;
-    testing::writeBytes(dir.file("portrait.jpg"), encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg));
+    test_support::writeBytes(dir.file("portrait.jpg"), encodePhoto(test_support::photoPiece(), PhotoFormat::Jpeg));
     ASSERT_EQ(runCli(dir, {"frame", dir.file("portrait.jpg"), dir.file("frame.bmp")}).exitCode, 0);
     ASSERT_EQ(runCli(dir, {"binarize", dir.file("frame.bmp"), dir.file("mask.bmp"), "--threshold", "200"}).exitCode, 0);
     const TPoint seed = darkSeed(dir.file("mask.bmp"));

@@ -25,10 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Kind = RecipeStep::Kind;
-using testing::Bytes;
-using testing::readBytes;
-using testing::ScratchDir;
-using testing::writeBytes;
+using test_support::Bytes;
+using test_support::readBytes;
+using test_support::ScratchDir;
+using test_support::writeBytes;
 
 struct Replayed {
     int exitCode = -1;

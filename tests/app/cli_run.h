@@ -19,13 +19,13 @@ struct CliRun {
 };
 
 inline std::string readText(const std::string& fileName) {
-    const testing::Bytes bytes = testing::readBytes(fileName);
+    const test_support::Bytes bytes = test_support::readBytes(fileName);
     return std::string(bytes.begin(), bytes.end());
 }
 
 // The program with its arguments, started through `launcher` (a program and its own arguments,
 // such as a checker the program runs under) when one is given.
-inline CliRun runCli(const testing::ScratchDir& scratch, const std::vector<std::string>& arguments,
+inline CliRun runCli(const test_support::ScratchDir& scratch, const std::vector<std::string>& arguments,
                      const std::vector<std::string>& launcher = {}) {
     std::vector<std::string> argv = launcher;
     argv.push_back(MIEN_CLI_PATH);

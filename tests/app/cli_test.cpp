@@ -30,10 +30,10 @@
 namespace mien {
 namespace {
 
-using testing::Bytes;
-using testing::readBytes;
-using testing::ScratchDir;
-using testing::writeBytes;
+using test_support::Bytes;
+using test_support::readBytes;
+using test_support::ScratchDir;
+using test_support::writeBytes;
 
 // Gradients in every channel, skin tones, and dark and light areas.
 Bitmap samplePicture(int width = 64, int height = 48) {
@@ -64,18 +64,18 @@ Bitmap openFrame(const Bitmap& picture) { return openFrame(picture, picture.widt
 // A 32-bit icon of the given size (directory, one DIB image with its mask).
 Bytes iconFile(int width, int height) {
     Bytes out;
-    for (std::uint32_t v : {0u, 1u, 1u}) testing::put16(out, v);
+    for (std::uint32_t v : {0u, 1u, 1u}) test_support::put16(out, v);
     out.insert(out.end(), {std::uint8_t(width), std::uint8_t(height), 0, 0});
-    testing::put16(out, 1);
-    testing::put16(out, 32);
+    test_support::put16(out, 1);
+    test_support::put16(out, 32);
     const std::size_t maskBytes = std::size_t((width + 31) / 32 * 4) * height;
-    testing::put32(out, std::uint32_t(40 + 4 * width * height + maskBytes));
-    testing::put32(out, 22);
-    testing::put32(out, 40);
-    testing::put32(out, std::uint32_t(width));
-    testing::put32(out, std::uint32_t(height * 2));
-    testing::put16(out, 1);
-    testing::put16(out, 32);
+    test_support::put32(out, std::uint32_t(40 + 4 * width * height + maskBytes));
+    test_support::put32(out, 22);
+    test_support::put32(out, 40);
+    test_support::put32(out, std::uint32_t(width));
+    test_support::put32(out, std::uint32_t(height * 2));
+    test_support::put16(out, 1);
+    test_support::put16(out, 32);
     out.resize(out.size() + 24, 0);
     for (int i = 0; i < width * height; ++i) out.insert(out.end(), {10, 200, 30, 255});
     out.resize(out.size() + maskBytes, 0);

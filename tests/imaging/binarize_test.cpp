@@ -109,7 +109,7 @@ TEST(Binarize, EmptyPictureGivesEmptyResultAndZeroMaskSize) {
     EXPECT_EQ(workspace.MaskHeight, 0);
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(BinarizeAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(BinarizeAtEveryLevel, binarizeSimdLevels());
 
 }  // namespace
 }  // namespace mien

@@ -165,7 +165,7 @@ TEST(BoxFilter, EmptyPictureLeavesTheGridAlone) {
     EXPECT_EQ(grid.columns(), Grid::kInitialColumns);
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(BoxFilterAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(BoxFilterAtEveryLevel, boxFilterSimdLevels());
 
 }  // namespace
 }  // namespace mien

@@ -116,11 +116,11 @@ TEST(CutRegion, EmptyRegionOrAnotherFrameSizeIsRefused) {
 }
 
 TEST(ReadGrowResult, ReadsWhatRegionGrowWrote) {
-    testing::ScratchDir dir;
-    testing::Bytes header(kGrowTemplateHeaderBytes, 0);
+    test_support::ScratchDir dir;
+    test_support::Bytes header(kGrowTemplateHeaderBytes, 0);
     header[0] = 'B';
     header[1] = 'M';
-    testing::writeBytes(dir.file("template.bmp"), header);
+    test_support::writeBytes(dir.file("template.bmp"), header);
     Grid mask;
     for (int x = 0; x < kGrowFrameWidth; ++x)
         for (int r = 0; r < kGrowFrameHeight; ++r) mask.at(x, r) = 255;
@@ -153,17 +153,17 @@ TEST(ComponentNames, TypedNamesBecomeBmpFilesInTheFolder) {
 }
 
 TEST(ComponentNames, FreeNameIsTheFirstUnusedNumber) {
-    testing::ScratchDir dir;
+    test_support::ScratchDir dir;
     EXPECT_EQ(freeComponentName(dir.path()), "feature-1.bmp");
-    testing::writeBytes(dir.file("feature-1.bmp"), {});
-    testing::writeBytes(dir.file("feature-3.bmp"), {});
+    test_support::writeBytes(dir.file("feature-1.bmp"), {});
+    test_support::writeBytes(dir.file("feature-3.bmp"), {});
     EXPECT_EQ(freeComponentName(dir.path()), "feature-2.bmp");
-    testing::writeBytes(dir.file("feature-2.bmp"), {});
+    test_support::writeBytes(dir.file("feature-2.bmp"), {});
     EXPECT_EQ(freeComponentName(dir.path()), "feature-4.bmp");
 }
 
 TEST(ComponentNames, SavedComponentIsA24BitBmp) {
-    testing::ScratchDir dir;
+    test_support::ScratchDir dir;
     const Bitmap component = gradient(7, 5);
     saveComponent(component, dir.path(), "brow");
     Picture loaded;

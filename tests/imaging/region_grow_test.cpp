@@ -169,7 +169,7 @@ TEST_P(FillAtEveryLevel, MatchesCellByCellFill) {
     }
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(FillAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(FillAtEveryLevel, fillSimdLevels());
 
 // Columns of 64 rows and more, whose runs and stretches cross from one 64-row word to the next,
 // and heights just off a word: the whole block of cells, padding included, must end as the

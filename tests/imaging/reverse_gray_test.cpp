@@ -200,10 +200,10 @@ TEST(Grayscale, EmptyPictureStaysEmpty) {
     EXPECT_TRUE(picture.empty());
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(GrayLevelAtEveryLevel);
-MIEN_AT_EVERY_SIMD_LEVEL(ThresholdRowAtEveryLevel);
-MIEN_AT_EVERY_SIMD_LEVEL(ColorReverseAtEveryLevel);
-MIEN_AT_EVERY_SIMD_LEVEL(GrayscaleAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(GrayLevelAtEveryLevel, reverseGraySimdLevels());
+MIEN_AT_EVERY_SIMD_LEVEL(ThresholdRowAtEveryLevel, reverseGraySimdLevels());
+MIEN_AT_EVERY_SIMD_LEVEL(ColorReverseAtEveryLevel, reverseGraySimdLevels());
+MIEN_AT_EVERY_SIMD_LEVEL(GrayscaleAtEveryLevel, reverseGraySimdLevels());
 
 }  // namespace
 }  // namespace mien

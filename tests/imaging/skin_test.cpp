@@ -170,7 +170,7 @@ TEST(SegmentSkin, EmptySourceTouchesNothing) {
     EXPECT_TRUE(test_support::samePixelsAs(target, before));
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(SegmentSkinAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(SegmentSkinAtEveryLevel, skinSimdLevels());
 
 }  // namespace
 }  // namespace mien

@@ -12,6 +12,8 @@
 namespace mien {
 namespace {
 
+using test_support::filledBitmap;
+
 using SobelEdgeMapAtEveryLevel = EverySimdLevel;
 
 // The scan as defined, one pixel read and write at a time.
@@ -24,13 +26,6 @@ void referenceSobel(const Bitmap& source, Bitmap& target) {
             const int e = sobelLevel(std::abs(right - left));
             target.setPixel(X, Y, rgb(e, e, e));
         }
-}
-
-Bitmap filled(int width, int height, TColor colour) {
-    Bitmap picture(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.setPixel(x, y, colour);
-    return picture;
 }
 
 using test_support::randomPicture;
@@ -46,7 +41,7 @@ TEST(SobelLevel, ScalesByTheExtendedReciprocalOf1_3) {
 }
 
 TEST(SobelEdgeMap, UniformBlackPictureLightsItsEdgesAndTheRowBelow) {
-    const Bitmap source = filled(200, 300, clBlack);
+    const Bitmap source = filledBitmap(200, 300, clBlack);
     Bitmap target(240, 320);
     sobelEdgeMap(source, target);
     for (int y = 0; y < 300; ++y)
@@ -59,7 +54,7 @@ TEST(SobelEdgeMap, UniformBlackPictureLightsItsEdgesAndTheRowBelow) {
 }
 
 TEST(SobelEdgeMap, UniformRed200GivesLevel169AtTheEdges) {
-    const Bitmap source = filled(200, 300, rgb(200, 0, 0));
+    const Bitmap source = filledBitmap(200, 300, rgb(200, 0, 0));
     Bitmap target(240, 320);
     sobelEdgeMap(source, target);
     for (int x : {0, 199, 200}) EXPECT_EQ(target.pixel(x, 150), grey(169)) << x;
@@ -68,7 +63,7 @@ TEST(SobelEdgeMap, UniformRed200GivesLevel169AtTheEdges) {
 
 TEST(SobelEdgeMap, ScanWidthFollowsTheSourceHeight) {
     const Bitmap source = randomPicture(400, 200, 1);
-    Bitmap target = filled(400, 200, rgb(1, 2, 3));
+    Bitmap target = filledBitmap(400, 200, rgb(1, 2, 3));
     sobelEdgeMap(source, target);
     for (int y = 0; y < 200; ++y) {
         EXPECT_NE(target.pixel(200, y), rgb(1, 2, 3));
@@ -77,7 +72,7 @@ TEST(SobelEdgeMap, ScanWidthFollowsTheSourceHeight) {
 }
 
 TEST(SobelEdgeMap, OnlyRedChangesMakeEdges) {
-    Bitmap source = filled(50, 60, rgb(80, 0, 0));
+    Bitmap source = filledBitmap(50, 60, rgb(80, 0, 0));
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 50; ++x) source.setPixel(x, y, rgb(80, x * 5, (x * y) & 0xFF));
     Bitmap target(240, 320);
@@ -95,7 +90,7 @@ TEST(SobelEdgeMap, EmptySourceBlackensColumnZeroOnly) {
         ASSERT_EQ(target.pixel(1, y), clWhite);
     }
     Bitmap emptyTarget;
-    sobelEdgeMap(filled(10, 10, clBlack), emptyTarget);
+    sobelEdgeMap(filledBitmap(10, 10, clBlack), emptyTarget);
     EXPECT_TRUE(emptyTarget.empty());
 }
 
@@ -105,7 +100,7 @@ TEST(SobelEdgeMap, EmptySourceBlackensColumnZeroOnly) {
 TEST_P(SobelEdgeMapAtEveryLevel, EveryResponseGetsItsLevel) {
     const int groupsPerPicture = 170;
     for (int first = 0; first <= 1020; first += groupsPerPicture) {
-        Bitmap source = filled(4, 3 * groupsPerPicture, clBlack);
+        Bitmap source = filledBitmap(4, 3 * groupsPerPicture, clBlack);
         for (int j = 0; j < groupsPerPicture; ++j) {
             const int sum = std::min(first + j, 1020);
             const int middle = std::min(255, sum / 2);
@@ -145,7 +140,7 @@ TEST_P(SobelEdgeMapAtEveryLevel, MatchesThePixelByPixelScan) {
     }
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(SobelEdgeMapAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(SobelEdgeMapAtEveryLevel, sobelSimdLevels());
 
 }  // namespace
 }  // namespace mien

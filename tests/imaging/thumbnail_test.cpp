@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "imaging/thumbnail.h"
+#include "test_pictures.h"
 
 namespace mien {
 namespace {
+
+using test_support::filledBitmap;
 
 struct FitCase {
     int sw, sh;
@@ -58,13 +61,6 @@ TEST(FitRule, OtherBrowsersTiles) {
     });
 }
 
-Bitmap filled(int width, int height, TColor color) {
-    Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, color);
-    return bitmap;
-}
-
 // Every pixel of the tile: `inside` within the rectangle, silver elsewhere.
 void expectTile(const Bitmap& tile, int width, int height, const TRect& picture, TColor inside) {
     ASSERT_EQ(tile.width(), width);
@@ -77,7 +73,7 @@ void expectTile(const Bitmap& tile, int width, int height, const TRect& picture,
 }
 
 TEST(ThumbnailTile, SmallPictureIsCentredUnscaled) {
-    Bitmap source = filled(50, 40, rgb(10, 20, 30));
+    Bitmap source = filledBitmap(50, 40, rgb(10, 20, 30));
     source.setPixel(49, 39, rgb(1, 2, 3));
     Bitmap tile = makeThumbnailTile(source, 75, 65);
     EXPECT_EQ(tile.pixel(61, 51), rgb(1, 2, 3));
@@ -86,9 +82,9 @@ TEST(ThumbnailTile, SmallPictureIsCentredUnscaled) {
 }
 
 TEST(ThumbnailTile, LargePictureIsReducedIntoTheFitRectangle) {
-    expectTile(makeThumbnailTile(filled(240, 320, rgb(200, 100, 50)), 75, 65), 75, 65,
+    expectTile(makeThumbnailTile(filledBitmap(240, 320, rgb(200, 100, 50)), 75, 65), 75, 65,
                TRect{13, 0, 61, 65}, rgb(200, 100, 50));
-    expectTile(makeThumbnailTile(filled(640, 480, clBlack), 92, 69), 92, 69, TRect{0, 0, 92, 69},
+    expectTile(makeThumbnailTile(filledBitmap(640, 480, clBlack), 92, 69), 92, 69, TRect{0, 0, 92, 69},
                clBlack);
 }
 
@@ -109,7 +105,7 @@ TEST(ThumbnailTile, ReductionAveragesAreas) {
 
 TEST(ThumbnailTile, EmptyOrFlatSourceGivesPlainSilver) {
     expectTile(makeThumbnailTile(Bitmap(), 75, 65), 75, 65, TRect{}, clSilver);
-    expectTile(makeThumbnailTile(filled(1000, 1, clBlack), 92, 69), 92, 69, TRect{}, clSilver);
+    expectTile(makeThumbnailTile(filledBitmap(1000, 1, clBlack), 92, 69), 92, 69, TRect{}, clSilver);
 }
 
 }  // namespace

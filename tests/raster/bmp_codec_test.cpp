@@ -14,9 +14,9 @@
 namespace mien {
 namespace {
 
-using testing::Bytes;
-using testing::put16;
-using testing::put32;
+using test_support::Bytes;
+using test_support::put16;
+using test_support::put32;
 
 constexpr std::uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
@@ -269,13 +269,13 @@ TEST(DecodeBmp, HostileHeadersAreRefused) {
 
     const Bytes good = buildBmp({.width = 1, .height = 1, .pixels = {1, 2, 3, 0}});
     Bytes offsetPastEnd = good;
-    testing::set32(offsetPastEnd, 10, 1000);
+    test_support::set32(offsetPastEnd, 10, 1000);
     expectInvalid(offsetPastEnd, "pixel offset past the end");
     Bytes offsetInHeader = good;
-    testing::set32(offsetInHeader, 10, 20);
+    test_support::set32(offsetInHeader, 10, 20);
     expectInvalid(offsetInHeader, "pixel offset inside the header");
     Bytes hugeHeader = good;
-    testing::set32(hugeHeader, 14, 0xFFFFFFF0);
+    test_support::set32(hugeHeader, 14, 0xFFFFFFF0);
     expectInvalid(hugeHeader, "header size past the end");
     Bytes notBm = good;
     notBm[0] = 'X';
@@ -327,15 +327,15 @@ TEST(EncodeBmp24, HeaderRowsBottomUpAndPadding) {
     ASSERT_EQ(bytes.size(), 54 + 2 * rowBytes);
     EXPECT_EQ(bytes[0], 'B');
     EXPECT_EQ(bytes[1], 'M');
-    EXPECT_EQ(testing::get32(bytes, 2), bytes.size());
-    EXPECT_EQ(testing::get32(bytes, 10), 54u);
-    EXPECT_EQ(testing::get32(bytes, 14), 40u);
-    EXPECT_EQ(testing::get32(bytes, 18), 3u);
-    EXPECT_EQ(testing::get32(bytes, 22), 2u);
-    EXPECT_EQ(testing::get32(bytes, 26), 1u | 24u << 16);
-    EXPECT_EQ(testing::get32(bytes, 34), 2 * rowBytes);
-    EXPECT_EQ(testing::get32(bytes, 38), 3780u);
-    EXPECT_EQ(testing::get32(bytes, 42), 3780u);
+    EXPECT_EQ(test_support::get32(bytes, 2), bytes.size());
+    EXPECT_EQ(test_support::get32(bytes, 10), 54u);
+    EXPECT_EQ(test_support::get32(bytes, 14), 40u);
+    EXPECT_EQ(test_support::get32(bytes, 18), 3u);
+    EXPECT_EQ(test_support::get32(bytes, 22), 2u);
+    EXPECT_EQ(test_support::get32(bytes, 26), 1u | 24u << 16);
+    EXPECT_EQ(test_support::get32(bytes, 34), 2 * rowBytes);
+    EXPECT_EQ(test_support::get32(bytes, 38), 3780u);
+    EXPECT_EQ(test_support::get32(bytes, 42), 3780u);
     EXPECT_EQ(Bytes(bytes.begin() + 54, bytes.begin() + 57), (Bytes{30, 20, 10}));   // bottom row first
     EXPECT_EQ(Bytes(bytes.begin() + 63, bytes.begin() + 66), (Bytes{0, 0, 0}));      // padding
     EXPECT_EQ(Bytes(bytes.begin() + 66, bytes.begin() + 69), (Bytes{3, 2, 1}));

@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "raster/area_average.h"
 #include "raster/canvas.h"
 #include "pixel_compare.h"
 #include "simd_levels.h"
+#include "test_pictures.h"
 
 namespace mien {
 namespace {
+
+using test_support::filledBitmap;
 
 // The bitmap as text, one line per row: '.' white, '#' pen (black), 'o' brush, '?' other.
 std::string picture(const Bitmap& b, TColor brush = clSilver) {
@@ -176,18 +180,11 @@ TEST(CanvasBezier, CurveRunsFromFirstToLastPointInsideItsControlHull) {
     }
 }
 
-Bitmap filled(int width, int height, TColor colour) {
-    Bitmap b(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) b.setPixel(x, y, colour);
-    return b;
-}
-
 TEST(CanvasCopyRect, SameSizeCopiesAndClips) {
     Bitmap source(3, 2);
     source.setPixel(0, 0, clRed);
     source.setPixel(2, 1, clBlue);
-    Bitmap target = filled(4, 4, clSilver);
+    Bitmap target = filledBitmap(4, 4, clSilver);
     target.canvas().copyRect({2, 3, 5, 5}, source, {0, 0, 3, 2});
     EXPECT_EQ(target.pixel(2, 3), clRed);
     EXPECT_EQ(target.pixel(3, 3), clWhite);
@@ -223,7 +220,7 @@ TEST(CanvasCopyRect, ReductionAveragesTheCoveredSourcePixels) {
 TEST(CanvasCopyRect, EnlargementRepeatsPixelsAndEmptyTargetDrawsNothing) {
     Bitmap source(2, 1);
     source.setPixel(0, 0, clRed);
-    Bitmap target = filled(4, 2, clSilver);
+    Bitmap target = filledBitmap(4, 2, clSilver);
     target.canvas().copyRect({0, 0, 4, 2}, source, {0, 0, 2, 1});
     for (int y = 0; y < 2; ++y) {
         EXPECT_EQ(target.pixel(0, y), clRed);
@@ -231,11 +228,11 @@ TEST(CanvasCopyRect, EnlargementRepeatsPixelsAndEmptyTargetDrawsNothing) {
         EXPECT_EQ(target.pixel(2, y), clWhite);
         EXPECT_EQ(target.pixel(3, y), clWhite);
     }
-    Bitmap untouched = filled(4, 2, clSilver);
+    Bitmap untouched = filledBitmap(4, 2, clSilver);
     untouched.canvas().copyRect({0, 1, 4, 1}, source, {0, 0, 2, 1});
     untouched.canvas().copyRect({2, 0, 2, 2}, source, {0, 0, 2, 1});
     untouched.canvas().copyRect({0, 0, 4, 2}, Bitmap(), {0, 0, 0, 0});
-    EXPECT_TRUE(test_support::samePixelsAs(untouched, filled(4, 2, clSilver)));
+    EXPECT_TRUE(test_support::samePixelsAs(untouched, filledBitmap(4, 2, clSilver)));
 }
 
 // Area share of source pixel j in target pixel t along one axis, in units of 1 / |targetSize|,
@@ -255,7 +252,7 @@ std::int64_t share(int t, int j, std::int64_t targetStart, std::int64_t targetSi
 // under them keep `background`.
 Bitmap referenceReduction(int width, int height, TColor background, const TRect& target, const Bitmap& source,
                           const TRect& from) {
-    Bitmap result = filled(width, height, background);
+    Bitmap result = filledBitmap(width, height, background);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::int64_t sums[3] = {0, 0, 0}, total = 0;
@@ -308,7 +305,7 @@ TEST_P(CopyRectAtEveryLevel, ReductionMatchesThePixelByPixelAreaAverage) {
         SCOPED_TRACE(testing::Message() << c.target.left << "," << c.target.top << "," << c.target.right << ","
                                         << c.target.bottom << " from " << c.from.left << "," << c.from.top << ","
                                         << c.from.right << "," << c.from.bottom);
-        Bitmap target = filled(8, 8, clSilver);
+        Bitmap target = filledBitmap(8, 8, clSilver);
         target.canvas().copyRect(c.target, source, c.from);
         EXPECT_TRUE(test_support::samePixelsAs(target, referenceReduction(8, 8, clSilver, c.target, source, c.from)));
     }
@@ -330,7 +327,7 @@ TEST_P(CopyRectAtEveryLevel, TallReductionMatchesThePixelByPixelAreaAverage) {
             for (const TRect target : {TRect{0, 0, 1, 1}, TRect{0, 0, 3, 2}, TRect{1, 0, 6, 3}}) {
                 SCOPED_TRACE(testing::Message() << width << (bright ? " white " : " random ") << target.right << "x"
                                                 << target.bottom);
-                Bitmap reduced = filled(6, 3, clSilver);
+                Bitmap reduced = filledBitmap(6, 3, clSilver);
                 reduced.canvas().copyRect(target, source, {0, 0, width, 700});
                 EXPECT_TRUE(test_support::samePixelsAs(
                     reduced, referenceReduction(6, 3, clSilver, target, source, {0, 0, width, 700})));
@@ -342,7 +339,7 @@ TEST_P(CopyRectAtEveryLevel, TallReductionMatchesThePixelByPixelAreaAverage) {
 // in units of 1 / 200.
 TEST_P(CopyRectAtEveryLevel, ReductionWithLargeRowWeightsMatchesThePixelByPixelAreaAverage) {
     const Bitmap source = randomPixels(23, 300, 4242);
-    Bitmap reduced = filled(3, 200, clSilver);
+    Bitmap reduced = filledBitmap(3, 200, clSilver);
     reduced.canvas().copyRect({0, 0, 3, 200}, source, {0, 0, 23, 300});
     EXPECT_TRUE(test_support::samePixelsAs(reduced,
                                            referenceReduction(3, 200, clSilver, {0, 0, 3, 200}, source, {0, 0, 23, 300})));
@@ -351,8 +348,8 @@ TEST_P(CopyRectAtEveryLevel, ReductionWithLargeRowWeightsMatchesThePixelByPixelA
 // A row sum past 2^31 and below 2^32: 8.5 million white rows into one pixel stay white.
 TEST_P(CopyRectAtEveryLevel, RowSumsPastTwoToTheThirtyFirstStayWhole) {
     constexpr int kRows = 8'500'000;
-    const Bitmap source = filled(1, kRows, clWhite);
-    Bitmap target = filled(1, 1, clSilver);
+    const Bitmap source = filledBitmap(1, kRows, clWhite);
+    Bitmap target = filledBitmap(1, 1, clSilver);
     target.canvas().copyRect({0, 0, 1, 1}, source, {0, 0, 1, kRows});
     EXPECT_EQ(target.pixel(0, 0), clWhite);
 }
@@ -369,7 +366,7 @@ TEST_P(CopyRectAtEveryLevel, ExactHalvesRoundUpForEveryTotal) {
                     const int value = x % width < width / 2 ? m - 1 : m;
                     source.setPixel(x, 0, rgb(value, value, value));
                 }
-                Bitmap target = filled(blocks, 1, clSilver);
+                Bitmap target = filledBitmap(blocks, 1, clSilver);
                 target.canvas().copyRect({0, 0, blocks, 1}, source, {0, 0, source.width(), 1});
                 for (int x = 0; x < blocks; ++x)
                     ASSERT_EQ(target.pixel(x, 0), rgb(m, m, m))
@@ -377,13 +374,13 @@ TEST_P(CopyRectAtEveryLevel, ExactHalvesRoundUpForEveryTotal) {
             }
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(CopyRectAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(CopyRectAtEveryLevel, areaAverageSimdLevels());
 
 TEST(CanvasCopyRect, ReductionOfAVeryLargePictureKeepsWholePixelSums) {
     // Each target pixel averages 4200 x 1400 white pixels: its sum, 255 times 4200 x 4200 units,
     // is past 2^32.
-    Bitmap source = filled(4200, 4200, clWhite);
-    Bitmap target = filled(2, 3, clSilver);
+    Bitmap source = filledBitmap(4200, 4200, clWhite);
+    Bitmap target = filledBitmap(2, 3, clSilver);
     target.canvas().copyRect({0, 0, 1, 3}, source, {0, 0, 4200, 4200});
     for (int y = 0; y < 3; ++y) {
         EXPECT_EQ(target.pixel(0, y), clWhite) << y;
@@ -396,14 +393,14 @@ TEST(CanvasCopyRect, HugeRectanglesOfEqualSizeCopyPixelForPixel) {
     Bitmap source(3, 2);
     source.setPixel(0, 0, clRed);
     source.setPixel(2, 1, rgb(1, 2, 3));
-    Bitmap target = filled(3, 2, clSilver);
+    Bitmap target = filledBitmap(3, 2, clSilver);
     const TRect huge{-2000000000, -2000000000, 2000000000, 2000000000};
     target.canvas().copyRect(huge, source, huge);
     EXPECT_TRUE(test_support::samePixelsAs(target, source));
 }
 
 TEST(CanvasDraw, TransparentColourIsLeftOutAndDrawingIsClipped) {
-    Bitmap stamp = filled(3, 2, clSilver);  // bottom-left silver: the transparent colour
+    Bitmap stamp = filledBitmap(3, 2, clSilver);  // bottom-left silver: the transparent colour
     stamp.setPixel(1, 0, clRed);
     Bitmap target(4, 3);
     target.canvas().draw(2, 1, stamp);  // not transparent: silver is drawn, clipped at the right

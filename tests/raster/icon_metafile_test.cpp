@@ -18,10 +18,10 @@ namespace {
 
 using test_support::failureOf;
 
-using testing::Bytes;
-using testing::put16;
-using testing::put32;
-using testing::ScratchDir;
+using test_support::Bytes;
+using test_support::put16;
+using test_support::put32;
+using test_support::ScratchDir;
 
 // A 20 x 12 icon written by Qt's icon writer: red, with a blue top-left pixel.
 Bytes qtIcon() {
@@ -67,7 +67,7 @@ TEST(DecodeIcon, MalformedDirectoriesAreRefused) {
         {"image past the end", patched(6 + 8, 0x7FFFFFFF, 4)},
         {"image offset inside the directory", patched(6 + 12, 2, 4)},
         {"image cut short", Bytes(good.begin(), good.end() - 10)},
-        {"absurd image width", patched(testing::get32(good, 18) + 4, 100000, 4)},
+        {"absurd image width", patched(test_support::get32(good, 18) + 4, 100000, 4)},
         {"garbage", Bytes(200, 0x5A)},
     };
     for (const Case& c : cases)
@@ -177,10 +177,10 @@ TEST(DecodeMetafile, MalformedOrAbsurdHeadersAreRefused) {
     Bytes badSignature = emf(5080, 2540, 9, 9);
     badSignature[40] = 'X';
     Bytes shortHeader = emf(5080, 2540, 9, 9);
-    testing::set32(shortHeader, 4, 40);
+    test_support::set32(shortHeader, 4, 40);
     const Bytes placeableOnly = Bytes(placeable.begin(), placeable.begin() + 22);
     Bytes longHeader = emf(5080, 2540, 9, 9);
-    testing::set32(longHeader, 4, 100000);
+    test_support::set32(longHeader, 4, 100000);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -219,21 +219,21 @@ TEST(IconAndMetafileFiles, LoadSizeThePaneAndSaveTheSameBytes) {
         {"windows-in.EMF", placeableWmf(0, 0, 1440, 2880, 1440), Picture::Kind::Metafile, 96, 192},
     };
     for (const Case& c : cases) {
-        testing::writeBytes(dir.file(c.name), c.bytes);
+        test_support::writeBytes(dir.file(c.name), c.bytes);
         ImagePane pane(0, 0, 119, 111);
         pane.load(dir.file(c.name));
         EXPECT_EQ(pane.picture.kind(), c.kind) << c.name;
         EXPECT_EQ(pane.width, c.width) << c.name;
         EXPECT_EQ(pane.height, c.height) << c.name;
         savePicture(pane.picture, dir.file(std::string("copy-") + c.name + ".bmp"));
-        EXPECT_EQ(testing::readBytes(dir.file(std::string("copy-") + c.name + ".bmp")), c.bytes) << c.name;
+        EXPECT_EQ(test_support::readBytes(dir.file(std::string("copy-") + c.name + ".bmp")), c.bytes) << c.name;
     }
 }
 
 TEST(IconAndMetafileFiles, InvalidContentKeepsThePicture) {
     ScratchDir dir;
-    testing::writeBytes(dir.file("bad.ico"), Bytes(50, 1));
-    testing::writeBytes(dir.file("bad.emf"), Bytes(50, 1));
+    test_support::writeBytes(dir.file("bad.ico"), Bytes(50, 1));
+    test_support::writeBytes(dir.file("bad.emf"), Bytes(50, 1));
     Picture picture;
     picture.set(Bitmap(2, 2));
     EXPECT_EQ(failureOf([&] { loadPicture(picture, dir.file("bad.ico")); }), "Icon image is not valid");

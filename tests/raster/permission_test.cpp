@@ -21,7 +21,7 @@ namespace {
 
 using test_support::failureOf;
 
-using testing::ScratchDir;
+using test_support::ScratchDir;
 
 // Runs check as an unprivileged user; true when it returned true.
 bool asUnprivilegedUser(const std::function<bool()>& check) {
@@ -95,7 +95,7 @@ TEST(FilePermissions, ExistingFilesAreWrittenExactlyWhenAPlainWriteWouldBe) {
             ASSERT_EQ(::chown(dir.path().c_str(), kUser, kUser), 0);
         }
         const std::string file = dir.file("picture.bmp");
-        testing::writeBytes(file, old);
+        test_support::writeBytes(file, old);
         if (c.usersFile) {
             ASSERT_EQ(::chown(file.c_str(), kUser, kUser), 0);
         }
@@ -107,7 +107,7 @@ TEST(FilePermissions, ExistingFilesAreWrittenExactlyWhenAPlainWriteWouldBe) {
             return failure == (c.written ? "(no failure)" : msg::cannotCreate(file));
         }));
 
-        EXPECT_EQ(testing::readBytes(file), c.written ? replacement : old);
+        EXPECT_EQ(test_support::readBytes(file), c.written ? replacement : old);
         struct stat info;
         ASSERT_EQ(::stat(file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, c.fileMode);

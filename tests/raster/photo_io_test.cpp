@@ -24,12 +24,12 @@ namespace mien {
 namespace {
 
 using test_support::failureOf;
-using testing::Bytes;
-using testing::ScratchDir;
-using testing::GifFrame;
-using testing::gif;
-using testing::paletteColor;
-using testing::photoPiece;
+using test_support::Bytes;
+using test_support::ScratchDir;
+using test_support::GifFrame;
+using test_support::gif;
+using test_support::paletteColor;
+using test_support::photoPiece;
 
 Bitmap decoded(const Bytes& bytes) { return decodePhoto(bytes.data(), bytes.size()); }
 
@@ -123,7 +123,7 @@ TEST(PhotoDecode, JpegIsCloseToTheBitmapAndSavesAsJpeg) {
 }
 
 TEST(PhotoDecode, BundledPhotographIsItsFullSize) {
-    const Bitmap baboon = loadPhoto(testing::assetPath("baboon.jpg"));
+    const Bitmap baboon = loadPhoto(test_support::assetPath("baboon.jpg"));
     EXPECT_EQ(baboon.width(), 512);
     EXPECT_EQ(baboon.height(), 512);
 }
@@ -272,7 +272,7 @@ TEST(PhotoDecode, UnreadableInputSaysWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::writeBytes(dir.file(c.name), c.bytes);
+        test_support::writeBytes(dir.file(c.name), c.bytes);
         const std::string message = failureOf([&] { loadPhoto(dir.file(c.name)); });
         const std::string expected = dir.file(c.name) + " is not a picture this program can read: " + c.reason;
         EXPECT_EQ(message.substr(0, expected.size()), expected);
@@ -388,10 +388,10 @@ TEST(PhotoDecode, ReducedDecodeCoversTheSizeAsked) {
 TEST(PhotoDecode, PhotoExtensionsLoadAsPhotosAndOthersAsBefore) {
     ScratchDir dir;
     const Bitmap piece = photoPiece();
-    testing::writeBytes(dir.file("photo.JPG"), encodePhoto(piece, PhotoFormat::Png));
-    testing::writeBytes(dir.file("photo.bmp"), encodePhoto(piece, PhotoFormat::Bmp));
-    testing::writeBytes(dir.file("not-a-bmp.bmp"), encodePhoto(piece, PhotoFormat::Png));
-    testing::writeBytes(dir.file("photo.txt"), encodePhoto(piece, PhotoFormat::Png));
+    test_support::writeBytes(dir.file("photo.JPG"), encodePhoto(piece, PhotoFormat::Png));
+    test_support::writeBytes(dir.file("photo.bmp"), encodePhoto(piece, PhotoFormat::Bmp));
+    test_support::writeBytes(dir.file("not-a-bmp.bmp"), encodePhoto(piece, PhotoFormat::Png));
+    test_support::writeBytes(dir.file("photo.txt"), encodePhoto(piece, PhotoFormat::Png));
     for (const char* name : {"a.png", "a.JPG", "a.jpeg", "a.Tif", "a.tiff", "a.webp", "a.GIF"}) EXPECT_TRUE(isPhotoFileName(name)) << name;
     for (const char* name : {"a.bmp", "a.ico", "a", "png", "a.png.txt"}) EXPECT_FALSE(isPhotoFileName(name)) << name;
     Picture picture;
@@ -442,9 +442,9 @@ TEST(PhotoEncode, SaveWritesTheNamedFormatOrNothing) {
     const Bitmap piece = photoPiece();
     savePhoto(piece, dir.file("out.png"));
     EXPECT_TRUE(samePixels(loadPhoto(dir.file("out.png")), piece));
-    EXPECT_EQ(testing::readBytes(dir.file("out.png"))[1], 'P');
+    EXPECT_EQ(test_support::readBytes(dir.file("out.png"))[1], 'P');
     savePhoto(piece, dir.file("out.bmp"));
-    EXPECT_EQ(testing::readBytes(dir.file("out.bmp")), encodeBmp24(piece));
+    EXPECT_EQ(test_support::readBytes(dir.file("out.bmp")), encodeBmp24(piece));
     EXPECT_EQ(failureOf([&] { savePhoto(piece, dir.file("out.gif")); }),
               dir.file("out.gif") + ": choose a name ending in .png, .jpg, .tif, .webp or .bmp");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.gif")));

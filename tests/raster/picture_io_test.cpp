@@ -24,8 +24,8 @@ namespace {
 
 using test_support::failureOf;
 
-using testing::Bytes;
-using testing::ScratchDir;
+using test_support::Bytes;
+using test_support::ScratchDir;
 
 Bitmap gradient(int width, int height) {
     Bitmap bitmap(width, height);
@@ -48,10 +48,10 @@ void expectStillHeld(const Picture& picture) {
 
 TEST(LoadPicture, FailuresNameTheCauseAndKeepThePicture) {
     ScratchDir dir;
-    testing::writeBytes(dir.file("photo.JPG"), encodeBmp24(gradient(3, 3)));
-    testing::writeBytes(dir.file("garbage.bmp"), Bytes(100, 0x5A));
-    testing::writeBytes(dir.file("empty.bmp"), {});
-    testing::writeBytes(dir.file("noext"), encodeBmp24(gradient(3, 3)));
+    test_support::writeBytes(dir.file("photo.JPG"), encodeBmp24(gradient(3, 3)));
+    test_support::writeBytes(dir.file("garbage.bmp"), Bytes(100, 0x5A));
+    test_support::writeBytes(dir.file("empty.bmp"), {});
+    test_support::writeBytes(dir.file("noext"), encodeBmp24(gradient(3, 3)));
     std::filesystem::create_directory(dir.file("folder.bmp"));
     ASSERT_EQ(::mkfifo(dir.file("pipe.bmp").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.file("dir.v2"));
@@ -81,7 +81,7 @@ TEST(LoadPicture, FailuresNameTheCauseAndKeepThePicture) {
 
 TEST(ReadFileBytes, RefusesFilesOverTheLimit) {
     ScratchDir dir;
-    testing::writeBytes(dir.file("ten"), Bytes(10, 1));
+    test_support::writeBytes(dir.file("ten"), Bytes(10, 1));
     EXPECT_EQ(readFileBytes(dir.file("ten"), 10), Bytes(10, 1));
     EXPECT_EQ(failureOf([&] { readFileBytes(dir.file("ten"), 9); }), "Cannot open file " + dir.file("ten"));
 }
@@ -90,7 +90,7 @@ TEST(LoadPicture, ExtensionIsMatchedWithoutRegardToCase) {
     ScratchDir dir;
     const Bitmap original = gradient(5, 4);
     for (const char* name : {"photo.BMP", "photo.bmp", "photo.Bmp", "archive.tar.bmp"}) {
-        testing::writeBytes(dir.file(name), encodeBmp24(original));
+        test_support::writeBytes(dir.file(name), encodeBmp24(original));
         Picture picture;
         loadPicture(picture, dir.file(name));
         ASSERT_EQ(picture.kind(), Picture::Kind::Bitmap) << name;
@@ -100,7 +100,7 @@ TEST(LoadPicture, ExtensionIsMatchedWithoutRegardToCase) {
 
 TEST(LoadPicture, PaneTakesTheLoadedSize) {
     ScratchDir dir;
-    testing::writeBytes(dir.file("p.bmp"), encodeBmp24(gradient(7, 9)));
+    test_support::writeBytes(dir.file("p.bmp"), encodeBmp24(gradient(7, 9)));
     ImagePane pane(0, 0, 119, 111);
     pane.load(dir.file("p.bmp"));
     EXPECT_EQ(pane.width, 7);
@@ -112,11 +112,11 @@ TEST(SavePicture, FrameFileLayoutWhateverTheExtension) {
     Picture picture;
     picture.set(gradient(240, 320));
     savePicture(picture, dir.file("frame.jpg"));
-    const Bytes bytes = testing::readBytes(dir.file("frame.jpg"));
+    const Bytes bytes = test_support::readBytes(dir.file("frame.jpg"));
     ASSERT_EQ(bytes.size(), 230454u);
     EXPECT_EQ(bytes[0], 'B');
     EXPECT_EQ(bytes[1], 'M');
-    EXPECT_EQ(testing::get32(bytes, 10), 54u);
+    EXPECT_EQ(test_support::get32(bytes, 10), 54u);
     // The bottom row comes first: pixels (0, 319) and (1, 319) as blue, green, red.
     EXPECT_EQ(Bytes(bytes.begin() + 54, bytes.begin() + 60), (Bytes{63, 63, 0, 62, 63, 1}));
     std::filesystem::rename(dir.file("frame.jpg"), dir.file("frame.bmp"));
@@ -137,7 +137,7 @@ TEST(SavePicture, WritesTheBytesOfEncodeBmp24ForEveryRowLengthAndPadding) {
             Picture picture;
             picture.set(gradient(width, height));
             savePicture(picture, dir.file("p.bmp"));
-            ASSERT_EQ(testing::readBytes(dir.file("p.bmp")), encodeBmp24(*picture.bitmap()));
+            ASSERT_EQ(test_support::readBytes(dir.file("p.bmp")), encodeBmp24(*picture.bitmap()));
         }
     }
 }
@@ -167,30 +167,30 @@ TEST(LoadPicture, BmpFilesLoadAsTheirWholeBytesDecode) {
         change(bytes);
         cases.push_back({what, bytes});
     };
-    changed("top row first", [](Bytes& b) { testing::set32(b, 22, std::uint32_t(-7)); });
+    changed("top row first", [](Bytes& b) { test_support::set32(b, 22, std::uint32_t(-7)); });
     changed("124-byte header", [](Bytes& b) {
         b.insert(b.begin() + 54, 84, 0);
-        testing::set32(b, 14, 124);
-        testing::set32(b, 10, 138);
+        test_support::set32(b, 14, 124);
+        test_support::set32(b, 10, 138);
     });
     changed("gap before the rows", [](Bytes& b) {
         b.insert(b.begin() + 54, 6, 0xAB);
-        testing::set32(b, 10, 60);
+        test_support::set32(b, 10, 60);
     });
     changed("trailing bytes", [](Bytes& b) { b.insert(b.end(), 100, 0xCD); });
     changed("last row's padding missing", [](Bytes& b) { b.pop_back(); });
     changed("last pixel missing", [](Bytes& b) { b.resize(b.size() - 4); });
-    changed("rows start past the end", [](Bytes& b) { testing::set32(b, 10, std::uint32_t(b.size())); });
-    changed("rows start inside the header", [](Bytes& b) { testing::set32(b, 10, 40); });
-    changed("24 bits with bit fields", [](Bytes& b) { testing::set32(b, 30, 3); });
-    changed("unknown header size", [](Bytes& b) { testing::set32(b, 14, 41); });
-    changed("no width", [](Bytes& b) { testing::set32(b, 18, 0); });
+    changed("rows start past the end", [](Bytes& b) { test_support::set32(b, 10, std::uint32_t(b.size())); });
+    changed("rows start inside the header", [](Bytes& b) { test_support::set32(b, 10, 40); });
+    changed("24 bits with bit fields", [](Bytes& b) { test_support::set32(b, 30, 3); });
+    changed("unknown header size", [](Bytes& b) { test_support::set32(b, 14, 41); });
+    changed("no width", [](Bytes& b) { test_support::set32(b, 18, 0); });
     changed("cut inside the header", [](Bytes& b) { b.resize(40); });
     changed("8 bits", [](Bytes& b) { b[28] = 8; });
     ScratchDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::writeBytes(dir.file("p.bmp"), c.bytes);
+        test_support::writeBytes(dir.file("p.bmp"), c.bytes);
         Picture loaded;
         const std::string loadFailure = failureOf([&] { loadPicture(loaded, dir.file("p.bmp")); });
         Bitmap decoded;
@@ -224,10 +224,10 @@ TEST(SavePicture, EmptyPictureWritesNoFileAndEmptyBitmapAZeroByteFile) {
 
 TEST(SavePicture, ReplacesAnExistingFileAndKeepsItsPermissions) {
     ScratchDir dir;
-    testing::writeBytes(dir.file("old.bmp"), Bytes(10, 1));
+    test_support::writeBytes(dir.file("old.bmp"), Bytes(10, 1));
     ::chmod(dir.file("old.bmp").c_str(), 0640);
     savePicture(heldPicture(), dir.file("old.bmp"));
-    EXPECT_EQ(testing::readBytes(dir.file("old.bmp")), encodeBmp24(gradient(2, 1)));
+    EXPECT_EQ(test_support::readBytes(dir.file("old.bmp")), encodeBmp24(gradient(2, 1)));
     struct stat info;
     ASSERT_EQ(::stat(dir.file("old.bmp").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -247,7 +247,7 @@ TEST(SavePicture, NewFileGetsTheUsualPermissions) {
 TEST(SavePicture, FailureLeavesThePreviousFileAndNoTemporary) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.file("taken.bmp"));
-    testing::writeBytes(dir.file("taken.bmp/inside"), Bytes(3, 3));
+    test_support::writeBytes(dir.file("taken.bmp/inside"), Bytes(3, 3));
     const std::string missingDir = dir.file("no/such/dir/x.bmp");
     EXPECT_EQ(failureOf([&] { savePicture(heldPicture(), missingDir); }), "Cannot create file " + missingDir);
     EXPECT_EQ(failureOf([&] { savePicture(heldPicture(), dir.file("taken.bmp")); }),
@@ -279,7 +279,7 @@ private:
 TEST(SavePicture, WriteErrorKeepsThePreviousFile) {
     ScratchDir dir;
     const Bytes previous(100, 7);
-    testing::writeBytes(dir.file("kept.bmp"), previous);
+    test_support::writeBytes(dir.file("kept.bmp"), previous);
     Picture big;
     big.set(gradient(100, 100));
     {
@@ -287,7 +287,7 @@ TEST(SavePicture, WriteErrorKeepsThePreviousFile) {
         EXPECT_EQ(failureOf([&] { savePicture(big, dir.file("kept.bmp")); }),
                   "Cannot create file " + dir.file("kept.bmp"));
     }
-    EXPECT_EQ(testing::readBytes(dir.file("kept.bmp")), previous);
+    EXPECT_EQ(test_support::readBytes(dir.file("kept.bmp")), previous);
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"kept.bmp"});
 }
 
@@ -308,12 +308,12 @@ TEST(LoadPicture, OutOfMemoryIsReportedAsASentence) {
     ScratchDir dir;
     Bytes readWhole = encodeBmp24(gradient(2, 2));
     readWhole[28] = 32;  // the same rows as 32-bit pixels
-    testing::writeBytes(dir.file("whole.bmp"), readWhole);
+    test_support::writeBytes(dir.file("whole.bmp"), readWhole);
     ASSERT_EQ(::truncate(dir.file("whole.bmp").c_str(), off_t(350) << 20), 0);  // sparse: takes no disk space
     Bytes plain = encodeBmp24(gradient(2, 2));
-    testing::set32(plain, 18, 10000);
-    testing::set32(plain, 22, 9000);
-    testing::writeBytes(dir.file("plain.bmp"), plain);
+    test_support::set32(plain, 18, 10000);
+    test_support::set32(plain, 22, 9000);
+    test_support::writeBytes(dir.file("plain.bmp"), plain);
     ASSERT_EQ(::truncate(dir.file("plain.bmp").c_str(), off_t(54) + off_t(30000) * 9000), 0);
     for (const std::string& file : {dir.file("whole.bmp"), dir.file("plain.bmp")}) {
         SCOPED_TRACE(file);

@@ -194,7 +194,7 @@ TEST_P(ResampleAtEveryLevel, MatchesPlainFormulaOnBlendsNearIntegers) {
     }
 }
 
-MIEN_AT_EVERY_SIMD_LEVEL(ResampleAtEveryLevel);
+MIEN_AT_EVERY_SIMD_LEVEL(ResampleAtEveryLevel, resampleSimdLevels());
 
 }  // namespace
 }  // namespace mien

@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::failureOf;
-using testing::Bytes;
-using testing::ScratchDir;
+using test_support::Bytes;
+using test_support::ScratchDir;
 
 const Bytes kOld(40, 1);
 const Bytes kNew(70, 2);
@@ -126,7 +126,7 @@ TEST(WriteFileAtomic, LinkToAFileReplacesItsTargetAndStaysALink) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         fs::create_directory(dir.file("other"));
-        testing::writeBytes(dir.file(c.target), kOld);
+        test_support::writeBytes(dir.file(c.target), kOld);
         if (std::string(c.link) == "second") fs::create_symlink(c.target, dir.file("second"));
         fs::create_symlink(c.link, dir.file("link"));
         const std::vector<std::string> before = namesIn(dir.path());
@@ -135,7 +135,7 @@ TEST(WriteFileAtomic, LinkToAFileReplacesItsTargetAndStaysALink) {
 
         EXPECT_EQ(typeOf(dir.file("link")), fs::file_type::symlink);
         EXPECT_EQ(fs::read_symlink(dir.file("link")).string(), c.link);
-        EXPECT_EQ(testing::readBytes(dir.file(c.target)), kNew);
+        EXPECT_EQ(test_support::readBytes(dir.file(c.target)), kNew);
         EXPECT_EQ(namesIn(dir.path()), before);
         EXPECT_EQ(namesIn(dir.file("other")).size(), std::string(c.target).find('/') != std::string::npos ? 1u : 0u);
     }
@@ -147,7 +147,7 @@ TEST(WriteFileAtomic, DanglingLinkGetsItsTargetCreated) {
     fs::create_symlink("other/new.bmp", dir.file("link"));
     writeFileAtomic(dir.file("link"), kNew);
     EXPECT_EQ(typeOf(dir.file("link")), fs::file_type::symlink);
-    EXPECT_EQ(testing::readBytes(dir.file("other/new.bmp")), kNew);
+    EXPECT_EQ(test_support::readBytes(dir.file("other/new.bmp")), kNew);
     EXPECT_EQ(namesIn(dir.file("other")), std::vector<std::string>{"new.bmp"});
 }
 
@@ -167,7 +167,7 @@ TEST(WriteFileAtomic, NamesUpToTheLimitAreWrittenAndLeaveNoTemporary) {
         ScratchDir dir;
         writeFileAtomic(dir.file(name), kOld);
         writeFileAtomic(dir.file(name), kNew);
-        EXPECT_EQ(testing::readBytes(dir.file(name)), kNew);
+        EXPECT_EQ(test_support::readBytes(dir.file(name)), kNew);
         EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
     }
 }
@@ -180,14 +180,14 @@ TEST(WriteFileAtomic, BytesWrittenHookSeesTheFullTemporaryBeforeTheReplacement) 
     int calls = 0;
     writeFileAtomic(dir.file("a.bmp"), kNew, Durability::Synced, [&] {
         ++calls;
-        EXPECT_EQ(testing::readBytes(dir.file("a.bmp")), kOld);
+        EXPECT_EQ(test_support::readBytes(dir.file("a.bmp")), kOld);
         const std::vector<std::string> names = namesIn(dir.path());
         ASSERT_EQ(names.size(), 2u);
         EXPECT_TRUE(isWriterTemporaryName(names[0])) << names[0];
-        EXPECT_EQ(testing::readBytes(dir.file(names[0])), kNew);
+        EXPECT_EQ(test_support::readBytes(dir.file(names[0])), kNew);
     });
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(testing::readBytes(dir.file("a.bmp")), kNew);
+    EXPECT_EQ(test_support::readBytes(dir.file("a.bmp")), kNew);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.bmp"});
 }
 
@@ -207,10 +207,10 @@ TEST(WriteFileAtomic, PiecesFollowOneAnotherAcrossGatheredWrites) {
         }
         pieces.emplace_back();  // an empty last piece
         writeFileAtomic(dir.file("p.bin"), pieces);
-        EXPECT_EQ(testing::readBytes(dir.file("p.bin")), joined) << count << " pieces";
+        EXPECT_EQ(test_support::readBytes(dir.file("p.bin")), joined) << count << " pieces";
     }
     writeFileAtomic(dir.file("p.bin"), std::span<const BytePiece>());
-    EXPECT_TRUE(testing::readBytes(dir.file("p.bin")).empty());
+    EXPECT_TRUE(test_support::readBytes(dir.file("p.bin")).empty());
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"p.bin"});
 }
 
@@ -229,7 +229,7 @@ TEST(WriteFileAtomic, TemporaryNamesAreRecognisable) {
 }
 
 void makeAged(const std::string& path, int secondsAgo) {
-    testing::writeBytes(path, Bytes(5, 5));
+    test_support::writeBytes(path, Bytes(5, 5));
     const timespec when{::time(nullptr) - secondsAgo, 0};
     const timespec times[2] = {when, when};
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -252,7 +252,7 @@ TEST(WriteFileAtomic, ReplacedFileKeepsOwnerGroupAndMode) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
     ScratchDir dir;
     const std::string file = dir.file("theirs.bmp");
-    testing::writeBytes(file, kOld);
+    test_support::writeBytes(file, kOld);
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
     ::chmod(file.c_str(), 0640);
     writeFileAtomic(file, kNew);
@@ -261,7 +261,7 @@ TEST(WriteFileAtomic, ReplacedFileKeepsOwnerGroupAndMode) {
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(testing::readBytes(file), kNew);
+    EXPECT_EQ(test_support::readBytes(file), kNew);
 }
 
 // The exit status of `action` run in a child, or 128 + the signal that ended it.
@@ -276,7 +276,7 @@ int inChild(const std::function<int()>& action) {
 TEST(WriteFileAtomic, WritePastTheFileSizeLimitFailsWithTheMessageNotTheSignal) {
     ScratchDir dir;
     const std::string file = dir.file("kept.bmp");
-    testing::writeBytes(file, kOld);
+    test_support::writeBytes(file, kOld);
     const int outcome = inChild([&] {
         ::signal(SIGXFSZ, SIG_DFL);
         rlimit limit{};
@@ -286,7 +286,7 @@ TEST(WriteFileAtomic, WritePastTheFileSizeLimitFailsWithTheMessageNotTheSignal) 
         return failureOf([&] { writeFileAtomic(file, kNew); }) == msg::cannotCreate(file) ? 0 : 1;
     });
     EXPECT_EQ(outcome, 0);
-    EXPECT_EQ(testing::readBytes(file), kOld);
+    EXPECT_EQ(test_support::readBytes(file), kOld);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kept.bmp"});
 }
 

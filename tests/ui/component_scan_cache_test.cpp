@@ -14,7 +14,7 @@
 #include "ui/browser.h"
 #include "ui/component_scan.h"
 
-namespace mien::ui::testing {
+namespace mien::ui::compose_testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -167,4 +167,4 @@ TEST_F(TileCacheTest, TheCacheFolderIsKeptWithinItsBudget) {
 }
 
 }  // namespace
-}  // namespace mien::ui::testing
+}  // namespace mien::ui::compose_testing

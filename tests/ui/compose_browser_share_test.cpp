@@ -9,7 +9,7 @@
 #include "ui/component_scan.h"
 #include "ui/pane_widget.h"
 
-namespace mien::ui::testing {
+namespace mien::ui::compose_testing {
 namespace {
 
 using SharedScanTest = CompositionTest;
@@ -81,4 +81,4 @@ TEST_F(SharedScanTest, EachBrowserShowsAndReportsWhatItsOwnScanGives) {
 }
 
 }  // namespace
-}  // namespace mien::ui::testing
+}  // namespace mien::ui::compose_testing

@@ -4,7 +4,7 @@
 
 #include "compose_fixture.h"
 
-namespace mien::ui::testing {
+namespace mien::ui::compose_testing {
 namespace {
 
 using BrowserScanTest = CompositionTest;
@@ -134,4 +134,4 @@ TEST_F(BrowserScanTest, WindowsCarryTheirCaptionsAndTileSizes) {
 }
 
 }  // namespace
-}  // namespace mien::ui::testing
+}  // namespace mien::ui::compose_testing

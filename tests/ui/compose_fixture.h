@@ -28,7 +28,7 @@
 // Readable failure output for the recorded messages.
 static inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-namespace mien::ui::testing {
+namespace mien::ui::compose_testing {
 
 namespace fs = std::filesystem;
 
@@ -149,4 +149,4 @@ private:
     PictureDialogs* previousDialogs_ = nullptr;
 };
 
-}  // namespace mien::ui::testing
+}  // namespace mien::ui::compose_testing

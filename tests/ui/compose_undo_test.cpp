@@ -5,7 +5,7 @@
 #include "compose_fixture.h"
 #include "ui/compose_undo.h"
 
-namespace mien::ui::testing {
+namespace mien::ui::compose_testing {
 namespace {
 
 class CompositionUndoTest : public CompositionTest {
@@ -77,4 +77,4 @@ TEST_F(CompositionUndoTest, AStampAfterAnUndoDropsWhatCouldBeRedone) {
 }
 
 }  // namespace
-}  // namespace mien::ui::testing
+}  // namespace mien::ui::compose_testing

@@ -10,7 +10,7 @@
 #include "raster/pane.h"
 #include "pixel_compare.h"
 
-namespace mien::ui::testing {
+namespace mien::ui::compose_testing {
 namespace {
 
 class CompositionWindowTest : public CompositionTest {
@@ -323,4 +323,4 @@ TEST_F(CompositionWindowTest, EachButtonShowsTheFirstBrowserOnly) {
 }
 
 }  // namespace
-}  // namespace mien::ui::testing
+}  // namespace mien::ui::compose_testing

@@ -82,10 +82,10 @@ private:
     }
 };
 
-using ::mien::testing::put16;
-using ::mien::testing::put32;
-using ::mien::testing::readBytes;
-using ::mien::testing::writeBytes;
+using ::mien::test_support::put16;
+using ::mien::test_support::put32;
+using ::mien::test_support::readBytes;
+using ::mien::test_support::writeBytes;
 using test_support::filledBitmap;
 using test_support::patternBitmap;
 

@@ -55,7 +55,7 @@ private:
     }
 };
 
-class CanvasExportTest : public testing::CompositionTest {
+class CanvasExportTest : public compose_testing::CompositionTest {
 protected:
     void SetUp() override {
         CompositionTest::SetUp();
@@ -135,7 +135,7 @@ TEST_F(CanvasExportTest, FormatsThatCannotHoldTheExportAreRefused) {
     EXPECT_EQ(errors_.messages.size(), 2);
 }
 
-using ::mien::testing::Bytes;
+using ::mien::test_support::Bytes;
 
 // The main window beside the composition window and the browsers, as at start-up.
 class MainPhotoTest : public CanvasExportTest {
@@ -157,7 +157,7 @@ protected:
     const Bitmap& paneBitmap(PaneId id) { return *bench().pane(id).picture.bitmap(); }
 
     std::string writePhoto(const std::string& name, const Bytes& bytes) {
-        ::mien::testing::writeBytes(file(name).string(), bytes);
+        ::mien::test_support::writeBytes(file(name).string(), bytes);
         return file(name).string();
     }
     void importPhoto(const std::string& fileName) {
@@ -197,13 +197,13 @@ TEST_F(MainPhotoTest, PhotoMenuFollowsTheFiveMenus) {
 }
 
 TEST_F(MainPhotoTest, ImportedPhotoFillsThePanesAsOpenWouldAndRecallReadsItAgain) {
-    const Bitmap piece = ::mien::testing::photoPiece();
+    const Bitmap piece = ::mien::test_support::photoPiece();
     importPhoto(writePhoto("portrait.webp", encodePhoto(piece, PhotoFormat::Webp)));
     expectNoErrors();
     EXPECT_TRUE(samePixels(paneBitmap(PaneId::Source), piece));
     EXPECT_EQ(form1_->findChild<PaneWidget*>(QStringLiteral("Image1"))->width(), piece.width());
     Workbench opened;
-    ::mien::testing::writeBytes(file("same.bmp").string(), encodeBmp24(piece));
+    ::mien::test_support::writeBytes(file("same.bmp").string(), encodeBmp24(piece));
     opened.open(file("same.bmp").string());
     EXPECT_TRUE(samePixels(paneBitmap(PaneId::Selection), *opened.pane(PaneId::Selection).picture.bitmap()));
     EXPECT_TRUE(samePixels(paneBitmap(PaneId::Result), *opened.pane(PaneId::Result).picture.bitmap()));
@@ -221,7 +221,7 @@ TEST_F(MainPhotoTest, PictureNamedOnTheCommandLineComesInAsImportBringsIt) {
 }
 
 TEST_F(MainPhotoTest, PhotoThatDoesNotDecodeIsReportedAndNoPaneEmpties) {
-    importPhoto(::mien::testing::assetPath("baboon.jpg"));
+    importPhoto(::mien::test_support::assetPath("baboon.jpg"));
     const Bitmap frame = paneBitmap(PaneId::Selection).copy();
     const std::string broken = writePhoto("broken.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16});
     importPhoto(broken);
@@ -233,8 +233,8 @@ TEST_F(MainPhotoTest, PhotoThatDoesNotDecodeIsReportedAndNoPaneEmpties) {
 }
 
 TEST_F(MainPhotoTest, BoxBecomesAComponentThatTheBrowsersShowAndTheCanvasStamps) {
-    const Bitmap baboon = loadPhoto(::mien::testing::assetPath("baboon.jpg"));
-    importPhoto(::mien::testing::assetPath("baboon.jpg"));
+    const Bitmap baboon = loadPhoto(::mien::test_support::assetPath("baboon.jpg"));
+    importPhoto(::mien::test_support::assetPath("baboon.jpg"));
     markBox(100, 120, 140, 150);
     makeComponent("ComponentFromBox1", "feature-1.bmp");
     expectNoErrors();
@@ -254,11 +254,11 @@ TEST_F(MainPhotoTest, BoxBecomesAComponentThatTheBrowsersShowAndTheCanvasStamps)
 }
 
 TEST_F(MainPhotoTest, RegionBecomesAComponentStampedWithoutItsWhiteBackground) {
-    ::mien::testing::Bytes header(1078, 0);
+    ::mien::test_support::Bytes header(1078, 0);
     header[0] = 'B';
     header[1] = 'M';
-    ::mien::testing::writeBytes(bench().files().growTemplate.string(), header);
-    importPhoto(::mien::testing::assetPath("baboon.jpg"));
+    ::mien::test_support::writeBytes(bench().files().growTemplate.string(), header);
+    importPhoto(::mien::test_support::assetPath("baboon.jpg"));
     // The threshold slider at 250 leaves the dark pixels of the frame; a seed in a dark block.
     form1_->findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(250);
     const Bitmap& mask = paneBitmap(PaneId::Binarization);
@@ -271,7 +271,7 @@ TEST_F(MainPhotoTest, RegionBecomesAComponentStampedWithoutItsWhiteBackground) {
             if (dark) seed = {x, y};
         }
     ASSERT_GE(seed.X, 0);
-    form1_->pos(seed.X, seed.Y);
+    form1_->SetRegionGrowSeed(seed.X, seed.Y);
     form1_->Button2Click();
     makeComponent("ComponentFromRegion1", "mouth");
     expectNoErrors();
@@ -299,7 +299,7 @@ TEST_F(MainPhotoTest, RegionBecomesAComponentStampedWithoutItsWhiteBackground) {
 
 TEST_F(MainPhotoTest, CommandsSayWhatToDoFirst) {
     trigger1("ComponentFromBox1");
-    importPhoto(::mien::testing::assetPath("baboon.jpg"));
+    importPhoto(::mien::test_support::assetPath("baboon.jpg"));
     trigger1("ComponentFromBox1");
     trigger1("ComponentFromRegion1");
     dialogs_.choiceAnswers.push_back(3);  // the binarization pane, still empty
@@ -314,20 +314,20 @@ TEST_F(MainPhotoTest, CommandsSayWhatToDoFirst) {
 }
 
 TEST_F(MainPhotoTest, ComponentNamesStayInTheFolderAndReplacingAsksFirst) {
-    importPhoto(::mien::testing::assetPath("baboon.jpg"));
+    importPhoto(::mien::test_support::assetPath("baboon.jpg"));
     markBox(0, 0, 10, 10);
     makeComponent("ComponentFromBox1", "../escape");
     EXPECT_EQ(errors_.messages, QStringList{QStringLiteral("A component name cannot hold a path separator: ../escape.")});
     EXPECT_FALSE(fs::exists(ComponentDir().parent_path() / "escape.bmp"));
 
-    testing::writeBmp(component("brow.bmp"), testing::filledBitmap(3, 3, clBlue));
-    const auto before = ::mien::testing::readBytes(component("brow.bmp").string());
+    compose_testing::writeBmp(component("brow.bmp"), test_support::filledBitmap(3, 3, clBlue));
+    const auto before = ::mien::test_support::readBytes(component("brow.bmp").string());
     dialogs_.replaceAnswers.push_back(false);
     makeComponent("ComponentFromBox1", "brow");
-    EXPECT_EQ(::mien::testing::readBytes(component("brow.bmp").string()), before);
+    EXPECT_EQ(::mien::test_support::readBytes(component("brow.bmp").string()), before);
     dialogs_.replaceAnswers.push_back(true);
     makeComponent("ComponentFromBox1", "brow.bmp");
-    EXPECT_NE(::mien::testing::readBytes(component("brow.bmp").string()), before);
+    EXPECT_NE(::mien::test_support::readBytes(component("brow.bmp").string()), before);
     EXPECT_EQ(dialogs_.replaceQuestions, (std::vector<std::string>{"brow.bmp", "brow.bmp"}));
     makeComponent("ComponentFromBox1", std::nullopt);  // cancelled: nothing is written
     EXPECT_EQ(errors_.messages.size(), 1);
@@ -357,7 +357,7 @@ TEST_F(MainPhotoTest, ImportedComponentIsABmpOnWhite) {
 }
 
 TEST_F(MainPhotoTest, AnyPanesPictureExportsByExtension) {
-    importPhoto(::mien::testing::assetPath("baboon.jpg"));
+    importPhoto(::mien::test_support::assetPath("baboon.jpg"));
     dialogs_.choiceAnswers.push_back(2);  // the result pane
     dialogs_.exportAnswers.push_back(file("frame.png").string());
     trigger1("ExportPicture1");

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 using Kind = RecipeStep::Kind;
 using test_support::failureOf;
 using test_support::patternBitmap;
-using testing::readBytes;
-using testing::ScratchDir;
+using test_support::readBytes;
+using test_support::ScratchDir;
 
 // Everything a user can see or a later command can read, made comparable.
 struct Observed {
@@ -66,14 +66,14 @@ protected:
         fs::create_directories(scratch_.path() / "zelqora");
         writeGrowTemplate();
         photo_ = scratch_.file("photo.bmp");
-        testing::writeBytes(photo_, encodeBmp24(patternBitmap(96, 64)));
+        test_support::writeBytes(photo_, encodeBmp24(patternBitmap(96, 64)));
     }
 
     void writeGrowTemplate() {
         std::vector<std::uint8_t> header(kGrowResultBytes, 0);
         header[0] = 'B';
         header[1] = 'M';
-        testing::writeBytes(GrowTemplatePath(scratch_.path()).string(), header);
+        test_support::writeBytes(GrowTemplatePath(scratch_.path()).string(), header);
     }
 
     // Every kind of step that changes state, in an order where each does something.
@@ -202,7 +202,7 @@ TEST_F(SessionTest, ARecipeRunStopsAtTheFailingStepWithItsNumber) {
 TEST_F(SessionTest, MarksAreThePhotosClicksSinceItWasOpened) {
     ScratchDir photos;
     const std::string tall = photos.file("tall.bmp");
-    testing::writeBytes(tall, encodeBmp24(patternBitmap(480, 640)));
+    test_support::writeBytes(tall, encodeBmp24(patternBitmap(480, 640)));
     session_.perform(RecipeStep::withFile(Kind::Open, photo_));
     session_.perform(RecipeStep::click(PaneId::Selection, 1, 1));
     session_.perform(RecipeStep::withFile(Kind::Open, tall));

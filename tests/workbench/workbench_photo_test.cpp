@@ -18,13 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::failureOf;
-using testing::Bytes;
-using testing::PhotoFile;
-using testing::ScratchDir;
+using test_support::Bytes;
+using test_support::PhotoFile;
+using test_support::ScratchDir;
 
 // The same portrait in each format Import photo reads, under names that do not say the format.
 std::vector<PhotoFile> portraitFiles() {
-    return testing::portraitInEveryFormat({"jpeg.photo", "png.photo", "tiff.photo", "webp.photo", "gif.photo"});
+    return test_support::portraitInEveryFormat({"jpeg.photo", "png.photo", "tiff.photo", "webp.photo", "gif.photo"});
 }
 
 const Bitmap& paneBitmap(Workbench& bench, PaneId id) {
@@ -37,9 +37,9 @@ TEST(ImportPhoto, EveryFormatGivesWhatOpenGivesForABmpOfTheSamePixels) {
     ScratchDir dir;
     for (const PhotoFile& photo : portraitFiles()) {
         SCOPED_TRACE(photo.name);
-        testing::writeBytes(dir.file(photo.name), photo.bytes);
+        test_support::writeBytes(dir.file(photo.name), photo.bytes);
         const Bitmap pixels = decodePhoto(photo.bytes.data(), photo.bytes.size());
-        testing::writeBytes(dir.file("same.bmp"), encodeBmp24(pixels));
+        test_support::writeBytes(dir.file("same.bmp"), encodeBmp24(pixels));
         Workbench imported, opened;
         EXPECT_FALSE(imported.importPhoto(dir.file(photo.name)));
         EXPECT_FALSE(opened.open(dir.file("same.bmp")));
@@ -54,8 +54,8 @@ TEST(ImportPhoto, EveryFormatGivesWhatOpenGivesForABmpOfTheSamePixels) {
 
 TEST(ImportPhoto, RecallReadsThePhotoAgainButOpenStillRefusesPhotoNames) {
     ScratchDir dir;
-    const Bitmap piece = testing::photoPiece();
-    testing::writeBytes(dir.file("portrait.JPG"), encodePhoto(piece, PhotoFormat::Png));
+    const Bitmap piece = test_support::photoPiece();
+    test_support::writeBytes(dir.file("portrait.JPG"), encodePhoto(piece, PhotoFormat::Png));
     Workbench bench;
     bench.importPhoto(dir.file("portrait.JPG"));
     bench.lowPass();
@@ -69,9 +69,9 @@ TEST(ImportPhoto, RecallReadsThePhotoAgainButOpenStillRefusesPhotoNames) {
 
 TEST(ImportPhoto, UnreadablePhotoChangesNoPane) {
     ScratchDir dir;
-    testing::writeBytes(dir.file("notes.png"), Bytes{'n', 'o'});
+    test_support::writeBytes(dir.file("notes.png"), Bytes{'n', 'o'});
     Workbench bench;
-    bench.importPhoto(testing::assetPath("baboon.jpg"));
+    bench.importPhoto(test_support::assetPath("baboon.jpg"));
     const Bitmap source = paneBitmap(bench, PaneId::Source).copy();
     const Bitmap frame = paneBitmap(bench, PaneId::Selection).copy();
     EXPECT_EQ(failureOf([&] { bench.importPhoto(dir.file("notes.png")); }),
@@ -83,9 +83,9 @@ TEST(ImportPhoto, UnreadablePhotoChangesNoPane) {
 }
 
 TEST(BoxComponent, CutsTheMarkedBoxFromThePictureWithoutItsOutline) {
-    const Bitmap baboon = loadPhoto(testing::assetPath("baboon.jpg"));
+    const Bitmap baboon = loadPhoto(test_support::assetPath("baboon.jpg"));
     Workbench bench;
-    bench.importPhoto(testing::assetPath("baboon.jpg"));
+    bench.importPhoto(test_support::assetPath("baboon.jpg"));
     bench.click(PaneId::Source, 300, 200, MouseButton::Left);
     bench.click(PaneId::Source, 250, 240, MouseButton::Right);
     ASSERT_NE(paneBitmap(bench, PaneId::Source).pixel(250, 220), baboon.pixel(250, 220));  // the outline
@@ -95,7 +95,7 @@ TEST(BoxComponent, CutsTheMarkedBoxFromThePictureWithoutItsOutline) {
 TEST(BoxComponent, SaysWhatToDoFirst) {
     Workbench bench;
     EXPECT_EQ(failureOf([&] { bench.boxComponent(); }), "Open or import a picture first");
-    bench.importPhoto(testing::assetPath("baboon.jpg"));
+    bench.importPhoto(test_support::assetPath("baboon.jpg"));
     EXPECT_EQ(failureOf([&] { bench.boxComponent(); }), "Mark a box first: click two corners on the source pane");
     bench.click(PaneId::Source, 10, 10, MouseButton::Left);
     EXPECT_EQ(failureOf([&] { bench.boxComponent(); }), "Mark a box first: click its second corner on the source pane");
@@ -111,9 +111,9 @@ TEST(RegionComponent, CutsTheOpenedFrameByTheGrownRegion) {
     Bytes header(1078, 0);
     header[0] = 'B';
     header[1] = 'M';
-    testing::writeBytes(bench.files().growTemplate.string(), header);
+    test_support::writeBytes(bench.files().growTemplate.string(), header);
     EXPECT_EQ(failureOf([&] { bench.regionComponent(); }), "Open or import a picture first");
-    bench.importPhoto(testing::assetPath("baboon.jpg"));
+    bench.importPhoto(test_support::assetPath("baboon.jpg"));
     EXPECT_EQ(failureOf([&] { bench.regionComponent(); }),
               "No region has been grown yet (" + bench.files().growResult.string() + " does not exist): grow a region first");
 
@@ -134,7 +134,7 @@ TEST(RegionComponent, CutsTheOpenedFrameByTheGrownRegion) {
     bench.regionGrow();
 
     Workbench reopened;
-    reopened.importPhoto(testing::assetPath("baboon.jpg"));
+    reopened.importPhoto(test_support::assetPath("baboon.jpg"));
     const Bitmap expected = cutRegion(paneBitmap(reopened, PaneId::Selection), readGrowResult(bench.files().growResult));
     const Bitmap component = bench.regionComponent();
     EXPECT_TRUE(samePixels(component, expected));

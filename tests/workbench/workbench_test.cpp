@@ -17,15 +17,15 @@ namespace mien {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readBytes;
-using testing::ScratchDir;
+using test_support::readBytes;
+using test_support::ScratchDir;
 
 using test_support::patternBitmap;
 
 TEST(Workbench, TwoWorkbenchesShareNoState) {
     ScratchDir scratch;
     const std::string photo = scratch.file("photo.bmp");
-    testing::writeBytes(photo, encodeBmp24(patternBitmap(60, 40)));
+    test_support::writeBytes(photo, encodeBmp24(patternBitmap(60, 40)));
     fs::create_directories(scratch.path() / "zelqora");
     Workbench used(scratch.path());
     ASSERT_FALSE(used.open(photo));
