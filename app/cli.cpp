@@ -274,7 +274,10 @@ int runRegionGrow(const Request& request) {
     const std::string templateFile = growTemplate(request);
     checkOutputs(request, {frame, templateFile}, {output});
     try {
-        if (!request.templateFile) installGrowTemplate();
+        if (request.templateFile)
+            checkGrowTemplate(*request.templateFile);
+        else
+            installGrowTemplate();
         if (output == kStandardOutput)
             growToStandardOutput(request, templateFile);
         else

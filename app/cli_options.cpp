@@ -75,7 +75,7 @@ const std::vector<CommandInfo> kCommands = {
      "the browsers' fit rule, a .jpg, .jpeg or .gif file as a plain tile. The browsers use 75x65\n"
      "(the first) and 92x69.\n",
      "mien-cli thumb eyebrow1.bmp tile.bmp --tile 75x65", true, 2, {Option::Tile}, {Option::Tile}},
-    {"replay", "RECIPE.json -o DIR [--photo FILE...] [-j N] [--shard K/N]",
+    {"replay", "RECIPE.json -o DIR [--photo FILE...] [-j N] [--shard K/N] [--in-place]",
      "runs a recipe saved in the main window on photos",
      "Runs a recipe (Recipe > Save recipe... in the main window, or written by hand) as the main\n"
      "window runs the same steps. With --photo each photo takes the place of the file the recipe\n"
@@ -89,7 +89,9 @@ const std::vector<CommandInfo> kCommands = {
      "  --photo FILE...  the photos (several after one --photo, or --photo again)\n"
      "  -j N             photos run at a time (default: one per core); the results and messages\n"
      "                   are those of -j 1\n"
-     "  --shard K/N      only photos K, K+N, K+2N, ... (for job arrays and machines)\n",
+     "  --shard K/N      only photos K, K+N, K+2N, ... (for job arrays and machines)\n"
+     "  --in-place       let a result replace a file the run reads (a photo, the recipe, a file\n"
+     "                   it opens); without it such a run is refused before anything is written\n",
      "mien-cli replay eyes.json -o results --photo portraits/*.bmp", false, 1, {}, {}},
     {"component-from-box", "PHOTO OUT --box L,T,R,B", "a component cut from a picture by a marked box",
      "Cuts the box with corners (L, T) and (R, B), as the two clicks on the source pane mark it\n"

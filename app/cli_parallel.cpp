@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <sched.h>
+#include <exception>
 #include <thread>
 #include <utility>
 
@@ -18,8 +19,7 @@ namespace {
 // Each worker's slot is shared by this many threads: a result's two syncs (its file and its
 // folder) take a few times as long as making a 640 x 480 result.
 constexpr std::size_t kThreadsPerSlot = 4;
-// No more threads than the safe writer has places for temporaries that an interruption removes,
-// unless the workers alone are more.
+// No more threads than this in all, unless the workers alone are more.
 constexpr std::size_t kMaxWaitingThreads = 8;
 
 int usableCores() {
@@ -155,15 +155,24 @@ void runInParallel(std::size_t count, WorkSlots& slots, const InputWork& work, c
         WorkSlots& slots;
         ~EndSlots() { slots.end(); }
     } endSlots{slots};
-    for (int t = 0; t < slots.threads(count); ++t)
-        threads.emplace_back([&, t] {
-            for (;;) {
-                slots.awaitTurn(t);
-                const std::size_t i = nextInput++;
-                if (i >= count) return;
-                finishedInputs.add(i, work(i));
-            }
-        });
+    const auto takeInputs = [&](int t) {
+        for (;;) {
+            slots.awaitTurn(t);
+            const std::size_t i = nextInput++;
+            if (i >= count) return;
+            finishedInputs.add(i, work(i));
+        }
+    };
+    // The system may refuse threads (a limit on processes, no memory for a stack): the batch runs
+    // on those that started, and on the calling thread when none did.
+    try {
+        for (int t = 0; t < slots.threads(count); ++t) threads.emplace_back(takeInputs, t);
+    } catch (const std::exception&) {  // std::system_error, or no memory for a thread's state
+    }
+    if (threads.empty()) {
+        slots.end();
+        takeInputs(0);
+    }
     std::vector<bool> finished(count, false);
     std::size_t finishedCount = 0, reported = 0;
     while (reported < count) {

@@ -107,6 +107,8 @@ struct ParallelReport {
 
 // Runs work(0) ... work(count - 1) on the slots' threads (each input on one of them, every thread
 // taking the next input not yet taken when its turn comes) and reports on the calling thread.
+// Threads the system refuses to create are done without: the inputs are shared among those that
+// started, or all run on the calling thread when none did.
 void runInParallel(std::size_t count, WorkSlots& slots, const InputWork& work, const ParallelReport& report);
 
 }  // namespace mien::cli

@@ -2,7 +2,10 @@
 // the same workbench, once per photo, each run with a private data root inside the output folder.
 #include "cli_replay.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli_batch.h"
@@ -20,6 +24,7 @@
 #include "imaging/paths.h"
 #include "raster/failure.h"
 #include "raster/picture_io.h"
+#include "raster/safe_writer.h"
 #include "workbench/recipe.h"
 #include "workbench/session.h"
 
@@ -33,9 +38,17 @@ constexpr int kAllDone = 0;
 constexpr int kSomeFailed = 1;
 constexpr int kUsageError = 2;
 constexpr std::size_t kMaxTemplateBytes = 64u << 20;
+// The most bytes of one result file that a run moves into its folder: a pane of the largest
+// picture the program opens.
+constexpr std::size_t kMaxResultBytes = std::size_t(1) << 31;
+constexpr char kScratchPrefix[] = ".mien-replay-";
+// The files a run writes into its result folder besides those its save steps name.
+constexpr const char* kResultFiles[] = {"source.bmp",       "selection.bmp", "result.bmp",
+                                        "binarization.bmp", "marks.json",    "region.bmp"};
 
 struct ReplayRequest {
     bool help = false;
+    bool inPlace = false;  // results may replace the photos and other files the run reads
     std::string recipe;
     std::string outputDir;
     std::vector<std::string> photos;
@@ -78,6 +91,8 @@ private:
             request_.outputDir = value(argument);
         } else if (argument == "--photo") {
             photos_ = true;
+        } else if (argument == "--in-place") {
+            request_.inPlace = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             if (!readSpread(argument)) throw UsageError("replay has no option " + argument, "replay");
         } else if (photos_) {
@@ -95,12 +110,22 @@ private:
     bool photos_ = false;
 };
 
-// Where each photo's results go; two photos of the same name would share a folder.
+// The name of a photo's result folder: the photo's name without its extension, made a plain name
+// inside DIR. ".", ".." and an empty name become "_", "__" and "_"; a name that starts as our
+// scratch folders do gets a "_" before it, so that no later run takes it for one.
+std::string resultFolderName(const std::string& photo) {
+    const std::string stem = fs::path(photo).stem().string();
+    if (stem.empty() || stem.find_first_not_of('.') == std::string::npos) return std::string(std::max<std::size_t>(stem.size(), 1), '_');
+    if (stem.starts_with(kScratchPrefix)) return "_" + stem;
+    return stem;
+}
+
+// Where each photo's results go; two photos whose results would share a folder are refused.
 std::map<std::string, fs::path> resultFolders(const ReplayRequest& request) {
     std::map<std::string, fs::path> folders;
     std::map<fs::path, std::string> photoOfFolder;
     for (const std::string& photo : request.photos) {
-        const fs::path folder = fs::path(request.outputDir) / fs::path(photo).stem();
+        const fs::path folder = fs::path(request.outputDir) / resultFolderName(photo);
         const auto [previous, isNew] = photoOfFolder.emplace(folder, photo);
         if (!isNew)
             throw UsageError(previous->second + " and " + photo + " would both be written to " + folder.string(),
@@ -110,17 +135,22 @@ std::map<std::string, fs::path> resultFolders(const ReplayRequest& request) {
     return folders;
 }
 
-// A folder that is removed with everything in it when the run ends, whichever way.
+// A folder that is removed with everything in it when the run ends, whichever way. While it
+// exists the process holds a lock on it, so that a later run into the same folder can tell one
+// left by a process that was killed (no lock) from one in use.
 class ScratchFolder {
 public:
     explicit ScratchFolder(const fs::path& inside) {
-        std::string pattern = (inside / ".mien-replay-XXXXXX").string();
+        std::string pattern = (inside / (std::string(kScratchPrefix) + "XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) throw Failure(msg::cannotCreate(pattern));
         path_ = pattern;
+        lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
     }
     ~ScratchFolder() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
+        if (lock_ >= 0) ::close(lock_);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -128,7 +158,38 @@ public:
 
 private:
     fs::path path_;
+    int lock_ = -1;
 };
+
+// Whether `name` in the folder is a scratch folder of ours that no running process holds.
+bool isAbandonedScratchFolder(int folder, const std::string& name) {
+    constexpr std::size_t kRandomLength = 6;  // mkdtemp's XXXXXX
+    if (!name.starts_with(kScratchPrefix) || name.size() != sizeof kScratchPrefix - 1 + kRandomLength) return false;
+    struct stat info;
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid())
+        return false;
+    const int scratch = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (scratch < 0) return false;
+    const bool abandoned = ::flock(scratch, LOCK_EX | LOCK_NB) == 0;
+    ::close(scratch);
+    return abandoned;
+}
+
+// Scratch folders that runs killed outright left in DIR, as the file writer removes its
+// temporaries.
+void removeAbandonedScratchFolders(const fs::path& outputDir) {
+    const int folder = ::open(outputDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    std::error_code error;
+    for (fs::directory_iterator it(outputDir, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isAbandonedScratchFolder(folder, name)) continue;
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+    ::close(folder);
+}
 
 void copyFile(const fs::path& from, const fs::path& to) {
     writeFileAtomic(to.string(), readFileBytes(from.string(), kMaxTemplateBytes));
@@ -149,10 +210,17 @@ void writeResults(const Session& session, const WorkingFiles& files, const fs::p
     if (fs::exists(files.growResult)) copyFile(files.growResult, folder / "region.bmp");
 }
 
+// Each finished result goes into the result folder through the file writer, which replaces only
+// what it would replace for any other command (a regular file the process may write; a link's
+// target) and refuses devices, FIFOs and the like.
 void moveInto(const fs::path& from, const fs::path& folder) {
     fs::create_directories(folder);
-    for (const fs::directory_entry& entry : fs::directory_iterator(from))
-        fs::rename(entry.path(), folder / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        const fs::path result = folder / entry.path().filename();
+        writeFileAtomic(result.string(), readFileBytes(entry.path().string(), kMaxResultBytes));
+        std::error_code ignored;
+        fs::remove(entry.path(), ignored);
+    }
 }
 
 // One run of the recipe: on a photo, or on the file the recipe opens (reported under the recipe's
@@ -169,6 +237,57 @@ std::vector<ReplayInput> replayInputs(const ReplayRequest& request) {
     std::vector<ReplayInput> inputs;
     for (const std::string& photo : request.photos) inputs.push_back({photo, photo, folders.at(photo)});
     return inputs;
+}
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+// The device and inode of an existing file, links followed.
+std::optional<FileIdentity> identityOf(const fs::path& name) {
+    struct stat info;
+    if (::stat(name.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// Every file a run reads: the recipe, the region-grow template, and the photos or else the files
+// the recipe opens.
+std::vector<fs::path> filesRead(const ReplayRequest& request, const Recipe& recipe, const fs::path& growTemplate) {
+    std::vector<fs::path> files{request.recipe, growTemplate};
+    files.insert(files.end(), request.photos.begin(), request.photos.end());
+    if (request.photos.empty())
+        for (const RecipeStep& step : recipe.steps)
+            if (step.kind == RecipeStep::Kind::Open && step.file) {
+                const fs::path file(*step.file);
+                files.push_back(file.is_absolute() ? file : fs::path(request.recipe).parent_path() / file);
+            }
+    return files;
+}
+
+// Every file a run may write into its result folder.
+std::vector<fs::path> filesWritten(const Recipe& recipe, const fs::path& resultFolder) {
+    std::vector<fs::path> files;
+    for (const char* name : kResultFiles) files.push_back(resultFolder / name);
+    for (const RecipeStep& step : recipe.steps)
+        if ((step.kind == RecipeStep::Kind::Save || step.kind == RecipeStep::Kind::SaveSelection) && step.file)
+            files.push_back(resultFolder / fs::path(*step.file).filename());
+    return files;
+}
+
+// Without --in-place no result may replace a file that a run reads (the same file, also under
+// another name or through a link), as for the other commands; checked before anything runs.
+void checkOutputs(const ReplayRequest& request, const std::vector<ReplayInput>& inputs, const Recipe& recipe,
+                  const fs::path& growTemplate) {
+    if (request.inPlace) return;
+    std::map<FileIdentity, std::string> inputOfIdentity;
+    for (const fs::path& input : filesRead(request, recipe, growTemplate))
+        if (const std::optional<FileIdentity> identity = identityOf(input)) inputOfIdentity.emplace(*identity, input);
+    for (const ReplayInput& input : inputs)
+        for (const fs::path& output : filesWritten(recipe, input.resultFolder)) {
+            const std::optional<FileIdentity> identity = identityOf(output);
+            const auto read = identity ? inputOfIdentity.find(*identity) : inputOfIdentity.end();
+            if (read != inputOfIdentity.end())
+                throw UsageError(output.string() + " is the input " + read->second + "; pass --in-place to replace it",
+                                 "replay");
+        }
 }
 
 class Replay {
@@ -208,9 +327,16 @@ int replayAll(const ReplayRequest& request) {
     fs::path growTemplate;
     try {
         recipe = loadRecipe(request.recipe);
-        installDefaults();
         growTemplate = GrowTemplatePath();
+    } catch (const std::exception& failure) {
+        reportFailure(request.recipe, failure.what());
+        return kSomeFailed;
+    }
+    checkOutputs(request, inputs, recipe, growTemplate);
+    try {
+        installDefaults();
         fs::create_directories(request.outputDir);
+        removeAbandonedScratchFolders(request.outputDir);
     } catch (const std::exception& failure) {
         reportFailure(request.recipe, failure.what());
         return kSomeFailed;
@@ -241,7 +367,7 @@ int runReplay(const std::vector<std::string>& arguments) {
         }
         return replayAll(request);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "mien-cli: %s\nRun 'mien-cli replay --help' for help.\n", error.what());
+        std::fprintf(stderr, "mien-cli: %s\nRun 'mien-cli replay --help' for help.\n", printable(error.what()).c_str());
         return kUsageError;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -452,12 +453,48 @@ void smoothRegion(Grid& mask, Grid& snapshot) {
     applyChanges(initial, state, mask);
 }
 
-void writeGrowResult(const std::filesystem::path& templateFile,
-                     const std::filesystem::path& resultFile, const Grid& mask) {
+namespace {
+
+std::vector<std::uint8_t> templateHeader(const std::filesystem::path& templateFile) {
     std::vector<std::uint8_t> bytes = readFilePrefix(templateFile, kGrowTemplateHeaderBytes);
     if (bytes.size() < std::size_t(kGrowTemplateHeaderBytes))
         throw Failure("The template file " + templateFile.string() +
                       " is shorter than its 1078-byte header", templateFile.string());
+    return bytes;
+}
+
+std::int32_t headerField(const std::vector<std::uint8_t>& header, std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = size; i-- > 0;) value = value << 8 | header[at + i];
+    return size == 2 ? std::int32_t(std::int16_t(value)) : std::int32_t(value);
+}
+
+// What keeps the header from describing the result's layout; nothing when it does.
+std::optional<std::string> templateFault(const std::vector<std::uint8_t>& header) {
+    if (header[0] != 'B' || header[1] != 'M') return "it is not a BMP file";
+    if (headerField(header, 14, 4) != 40) return "its info header is not the 40-byte one";
+    if (const std::int32_t bits = headerField(header, 28, 2); bits != 8)
+        return "it has " + std::to_string(bits) + " bits per pixel";
+    if (headerField(header, 30, 4) != 0) return "it is compressed";
+    const std::int32_t width = headerField(header, 18, 4), height = headerField(header, 22, 4);
+    if (width != kGrowFrameWidth || height != kGrowFrameHeight)
+        return "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (const std::int32_t offset = headerField(header, 10, 4); offset != kGrowTemplateHeaderBytes)
+        return "its pixels start at byte " + std::to_string(offset);
+    return std::nullopt;
+}
+
+}  // namespace
+
+void checkGrowTemplate(const std::filesystem::path& templateFile) {
+    if (const std::optional<std::string> fault = templateFault(templateHeader(templateFile)))
+        throw Failure("The template file " + templateFile.string() + " is not an 8-bit 240 x 320 BMP whose pixels "
+                      "start at byte 1078: " + *fault, templateFile.string());
+}
+
+void writeGrowResult(const std::filesystem::path& templateFile,
+                     const std::filesystem::path& resultFile, const Grid& mask) {
+    std::vector<std::uint8_t> bytes = templateHeader(templateFile);
     bytes.resize(kGrowResultBytes);
     std::uint8_t* out = bytes.data() + kGrowTemplateHeaderBytes;
     for (int r = 0; r < kGrowFrameHeight; ++r)

@@ -33,6 +33,11 @@ SimdLevels fillSimdLevels();
 // The 20 erosion/dilation passes over the 240 x 320 frame area.
 void smoothRegion(Grid& mask, Grid& snapshot);
 
+// Refuses a template whose header does not describe the result's layout (an uncompressed 8-bit
+// 240 x 320 BMP with its pixels at byte 1078), naming the file and the field at fault. The result
+// copies the header as it stands, so only a template the user chose needs the check.
+void checkGrowTemplate(const std::filesystem::path& templateFile);
+
 // The template's first 1078 bytes, then the frame area as one byte per cell, file row 0 first.
 // A missing or short template is refused and nothing is written; the result replaces the old
 // file only when complete.

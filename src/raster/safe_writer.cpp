@@ -20,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -60,16 +61,26 @@ private:
 
 // ---- Temporaries that an interruption removes ----
 
-// The temporaries being written, for the signal handler: a slot is claimed, filled, then
-// published by storing its folder.
+// The temporaries being written, for the signal handler: a slot is claimed, then published by
+// storing its folder once the temporary exists. A writer waits for a free slot, so that every
+// temporary has one whatever the number of threads.
 struct PendingTemporary {
     std::atomic<bool> claimed{false};
     std::atomic<int> folder{-1};
     char name[NAME_MAX + 1] = {};
 };
-PendingTemporary pendingTemporaries[8];
+PendingTemporary pendingTemporaries[64];
+
+// Threads between creating a temporary and publishing it, and whether an interruption is being
+// handled: the handler waits for the first to reach none, and after it is set no thread creates
+// another temporary.
+std::atomic<int> threadsCreating{0};
+std::atomic<bool> interrupted{false};
 
 extern "C" void removeTemporariesAndStop(int signal) {
+    interrupted.store(true);
+    const timespec pause{0, 100'000};
+    while (threadsCreating.load() > 0) ::nanosleep(&pause, nullptr);
     for (PendingTemporary& pending : pendingTemporaries) {
         const int folder = pending.folder.load();
         if (folder >= 0) ::unlinkat(folder, pending.name, 0);
@@ -97,28 +108,52 @@ void removeTemporariesOnInterruption() {
     });
 }
 
-// A temporary registered for removal on interruption while it exists.
+// A slot for a temporary, held while the temporary may exist; it is claimed before the
+// temporary is created and published once it is.
 class PendingRegistration {
 public:
-    PendingRegistration(int folder, const std::string& name) {
-        for (PendingTemporary& pending : pendingTemporaries) {
-            if (pending.claimed.exchange(true)) continue;
-            std::snprintf(pending.name, sizeof pending.name, "%s", name.c_str());
-            pending.folder.store(folder);
-            slot_ = &pending;
-            return;
+    PendingRegistration() {
+        for (;;) {
+            for (PendingTemporary& pending : pendingTemporaries)
+                if (!pending.claimed.exchange(true)) {
+                    slot_ = &pending;
+                    return;
+                }
+            std::this_thread::yield();
         }
     }
     PendingRegistration(const PendingRegistration&) = delete;
     PendingRegistration& operator=(const PendingRegistration&) = delete;
     ~PendingRegistration() {
-        if (!slot_) return;
         slot_->folder.store(-1);
         slot_->claimed.store(false);
+    }
+    // Called with the interruptions held; copies without allocating.
+    void publish(int folder, const std::string& name) {
+        const std::size_t length = std::min(name.size(), sizeof slot_->name - 1);
+        std::memcpy(slot_->name, name.data(), length);
+        slot_->name[length] = '\0';
+        slot_->folder.store(folder);
     }
 
 private:
     PendingTemporary* slot_ = nullptr;
+};
+
+// Marks the calling thread as creating a temporary (its interruptions held) for the handler to
+// wait on; once an interruption is being handled the thread stops here for the short time left
+// before the process ends, so that nothing it creates is left behind.
+class CreationPass {
+public:
+    CreationPass() {
+        threadsCreating.fetch_add(1);
+        if (!interrupted.load()) return;
+        threadsCreating.fetch_sub(1);
+        for (;;) ::pause();
+    }
+    CreationPass(const CreationPass&) = delete;
+    CreationPass& operator=(const CreationPass&) = delete;
+    ~CreationPass() { threadsCreating.fetch_sub(1); }
 };
 
 // Holds the interruptions back for the calling thread while a file is not whole.
@@ -219,13 +254,19 @@ std::string temporaryNameFor(const std::string& name, std::size_t limit) {
 }
 
 // A new file in the folder under a name nobody else uses, with the permissions any new file
-// gets (0666 less the umask); -1 with errno set when none can be created.
-int createTemporary(int folder, const std::string& name, std::string& temporaryName) {
+// gets (0666 less the umask), published in `pending` for the signal handler as it is created;
+// -1 with errno set when none can be created. The names are made before the interruptions are
+// held: between creating and publishing, nothing takes a lock or allocates that an interrupted
+// thread may hold.
+int createTemporary(int folder, const std::string& name, std::string& temporaryName, PendingRegistration& pending) {
     const std::size_t limit = nameLimit(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryName = temporaryNameFor(name, limit);
+        const InterruptionsHeld held;
+        const CreationPass pass;
         const int fd = ::openat(folder, temporaryName.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) pending.publish(folder, temporaryName);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -327,15 +368,9 @@ Replacement refusalOrFailure() {
 // Writes the temporary and renames it over the target.
 Replacement replaceThroughTemporary(const WriteTarget& target) {
     std::string temporaryName;
-    FileDescriptor temporary;
-    std::optional<PendingRegistration> pending;
-    {
-        // An interruption waits until the new temporary is registered for removal.
-        const InterruptionsHeld held;
-        temporary.reset(createTemporary(target.folder, target.name, temporaryName));
-        if (temporary.get() < 0) return refusalOrFailure();
-        pending.emplace(target.folder, temporaryName);
-    }
+    PendingRegistration pending;
+    FileDescriptor temporary(createTemporary(target.folder, target.name, temporaryName, pending));
+    if (temporary.get() < 0) return refusalOrFailure();
     bool written = (!target.replaced || keepOwnershipAndMode(temporary.get(), *target.replaced)) &&
                    writeAllAt(temporary.get(), target.pieces);
     if (written && target.onBytesWritten) target.onBytesWritten();

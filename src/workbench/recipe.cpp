@@ -1,5 +1,7 @@
 #include "workbench/recipe.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -16,6 +18,10 @@ using Json = nlohmann::ordered_json;
 using Kind = RecipeStep::Kind;
 
 constexpr std::size_t kMaxRecipeBytes = 64u << 20;
+// A recipe needs three levels (the recipe, its list of steps, a step); keys it ignores may hold a
+// little more. Deeper text is refused while it is read, so that nothing that walks the parsed
+// value (freeing it among them) goes deeper than this.
+constexpr int kMaxRecipeDepth = 64;
 constexpr int kFirstEdit = 2;
 constexpr int kLastEdit = 7;
 constexpr int kMaxThreshold = 255;
@@ -149,9 +155,19 @@ RecipeStep readStep(const Json& json, std::size_t number) {
     }
 }
 
+[[noreturn]] void refuseToRun(const std::string& reason) { throw RecipeError("Cannot run the recipe: " + reason); }
+
+// Refuses a list or object that opens deeper than kMaxRecipeDepth levels, before it is built.
+bool withinDepth(int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kMaxRecipeDepth)
+        refuseToRun("the recipe nests deeper than " + std::to_string(kMaxRecipeDepth) + " levels");
+    return true;
+}
+
 Json parseJson(std::string_view text) {
     try {
-        return Json::parse(text);
+        return Json::parse(text, withinDepth);
     } catch (const Json::exception& error) {
         // nlohmann prefixes its messages with "[json.exception.<kind>.<id>] ".
         const std::string message = error.what();
@@ -229,6 +245,9 @@ Recipe parseRecipe(std::string_view text) {
 }
 
 Recipe loadRecipe(const std::string& fileName) {
+    struct stat info;
+    if (::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) > kMaxRecipeBytes)
+        refuseToRun("the recipe is larger than " + std::to_string(kMaxRecipeBytes >> 20) + " MiB");
     const std::vector<std::uint8_t> bytes = readFileBytes(fileName, kMaxRecipeBytes);
     return parseRecipe(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

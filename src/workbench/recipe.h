@@ -79,9 +79,12 @@ std::string_view stepName(RecipeStep::Kind kind);
 std::string stepLabel(const RecipeStep& step);
 
 // Reads a recipe in its JSON form: {"mien-recipe": 1, "steps": [{"do": ...}, ...]}. Unknown keys
-// are ignored; an unknown "do", a missing field or a field of the wrong type is a RecipeError.
+// are ignored; an unknown "do", a missing field or a field of the wrong type is a RecipeError, and so
+// is text that nests lists or objects more than 64 levels deep ("the recipe nests deeper than 64
+// levels"), refused as it is read.
 Recipe parseRecipe(std::string_view json);
-// Reads and parses a recipe file; "Cannot open file %s" when it cannot be read.
+// Reads and parses a recipe file; "Cannot open file %s" when it cannot be read, a RecipeError
+// ("the recipe is larger than 64 MiB") for a file over that size.
 Recipe loadRecipe(const std::string& fileName);
 
 // The recipe in its JSON form, one step a line, UTF-8.

@@ -107,6 +107,41 @@ TEST(CliDetect, TableSaysWhenNoFaceWasFoundAndReadFailuresExitWithOne) {
     EXPECT_EQ(json::parse(failed.out)["file"], fruitsFile);
 }
 
+// Names that would rewrite a terminal are shown escaped; the JSON lines carry any name, a name
+// that is not UTF-8 with its bytes beside the look.
+TEST(CliDetect, AnyFileNameIsPrintedEscapedAndCarriedByJson) {
+    ScratchDir scratch;
+    const std::string fruitsFile = bmpOf(scratch, "fruits");
+    struct Name {
+        std::string bytes, shown, inJson;
+        bool notUtf8;
+    };
+    const Name names[] = {
+        {"esc\x1b[2Jcsi\xc2\x9b" "1m.bmp", "esc\\x1b[2Jcsi\\xc2\\x9b" "1m.bmp", "esc\x1b[2Jcsi\xc2\x9b" "1m.bmp", false},
+        {"bad\xff\\\".bmp", "bad\\xff\\\".bmp", "bad\\xff\\\".bmp", true},
+        {"\xe9\x81\xb8.bmp", "\xe9\x81\xb8.bmp", "\xe9\x81\xb8.bmp", false},
+    };
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.shown);
+        const std::string file = scratch.file(name.bytes);
+        std::filesystem::copy_file(fruitsFile, file);
+        const std::string quoted = "'" + file + "'";
+        const CommandRun table = runCli(scratch, "detect " + quoted);
+        EXPECT_EQ(table.exitCode, 0) << table.err;
+        EXPECT_NE(table.out.find(scratch.file(name.shown) + " no face found"), std::string::npos) << table.out;
+        const CommandRun lines = runCli(scratch, "detect --json " + quoted);
+        EXPECT_EQ(lines.exitCode, 0) << lines.err;
+        EXPECT_EQ(lines.out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(lines.out.find("\xc2\x9b"), std::string::npos);
+        const json parsed = json::parse(lines.out);
+        EXPECT_EQ(parsed["file"], scratch.file(name.inJson));
+        EXPECT_EQ(parsed.contains("file_bytes"), name.notUtf8);
+        const CommandRun failed = runCli(scratch, "detect --json '" + scratch.file("no" + name.bytes) + "'");
+        const std::string missing = scratch.file("no" + name.shown);
+        EXPECT_EQ(failed.err, missing + ": Cannot open file " + missing + ".\n");
+    }
+}
+
 TEST(CliDetect, CommandLinesThatDoNotFit) {
     ScratchDir scratch;
     for (const char* arguments : {"detect", "detect --json", "detect --json=yes a.bmp", "otsu", "otsu a.bmp b.bmp",

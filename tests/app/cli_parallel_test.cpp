@@ -2,6 +2,11 @@
 // message must be what one thread writes for the same inputs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -10,6 +15,7 @@
 
 #include "cli_run.h"
 #include "raster/picture_io.h"
+#include "raster/safe_writer.h"
 #include "test_files.h"
 
 namespace mien {
@@ -113,6 +119,73 @@ TEST_F(CliParallelTest, ShardsTakeEveryNthInputAndTogetherMakeTheWholeRun) {
     const CliRun beyond = runBatch({"gray"}, "beyond", {"--shard", "14/20"});
     EXPECT_EQ(beyond.exitCode, 0);
     EXPECT_EQ(folderContents(scratch.file("beyond")).size(), 1u);
+}
+
+// The writer's temporaries in a folder.
+std::vector<std::string> temporariesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (isWriterTemporaryName(it->path().filename().string())) names.push_back(it->path().filename().string());
+    return names;
+}
+
+// Interrupted at any moment of a batch on 8 workers (each with its waiting threads), a run leaves
+// every output whole or absent and no temporary.
+TEST_F(CliParallelTest, AnInterruptedBatchLeavesNoTemporaryAtEightWorkers) {
+    std::vector<std::string> many;
+    Bitmap picture(320, 240);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) picture.setPixel(x, y, rgb(x, y, x ^ y));
+    const Bytes file = encodeBmp24(picture);
+    fs::create_directories(scratch.file("many"));
+    for (int i = 0; i < 160; ++i) {
+        many.push_back(scratch.file("many/m" + std::to_string(i) + ".bmp"));
+        testing::writeBytes(many.back(), file);
+    }
+    int round = 0;
+    for (const int signal : {SIGINT, SIGTERM})
+        for (const long milliseconds : {15, 40, 80, 150}) {
+            const std::string folder = scratch.file("interrupted" + std::to_string(++round));
+            SCOPED_TRACE(folder + (signal == SIGINT ? " SIGINT" : " SIGTERM"));
+            std::vector<std::string> arguments{"gray"};
+            arguments.insert(arguments.end(), many.begin(), many.end());
+            arguments.insert(arguments.end(), {"-o", folder, "-j", "8"});
+            const pid_t child = startCli(scratch, arguments);
+            const timespec pause{0, milliseconds * 1'000'000};
+            ::nanosleep(&pause, nullptr);
+            ::kill(child, signal);
+            finishCli(scratch, child);
+            EXPECT_EQ(temporariesIn(folder), std::vector<std::string>{});
+            for (const auto& [name, bytes] : folderContents(folder)) EXPECT_EQ(bytes.size(), file.size()) << name;
+        }
+}
+
+// Threads the system will not create (a limit on the user's processes): the batch runs on the
+// workers that started, down to the main thread alone, with the results of -j 1.
+TEST_F(CliParallelTest, ABatchRunsOnTheThreadsThatCouldStart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as a user of its own";
+    const CliRun single = runBatch({"gray"}, "j1", {"-j", "1"});
+    ::chmod(scratch.path().c_str(), 0755);
+    for (const rlim_t processes : {1, 3}) {
+        const std::string folder = scratch.file("limited" + std::to_string(processes));
+        SCOPED_TRACE(folder);
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0777);
+        std::vector<std::string> arguments{"gray"};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        arguments.insert(arguments.end(), {"-o", folder, "-j", "14"});
+        // A user that runs nothing else: this process is its one process.
+        const pid_t child = startCli(scratch, arguments, [processes] {
+            becomeUser(54321);
+            const rlimit limit{processes, processes};
+            ::setrlimit(RLIMIT_NPROC, &limit);
+        });
+        const CliRun run = finishCli(scratch, child);
+        EXPECT_EQ(run.exitCode, single.exitCode);
+        EXPECT_EQ(run.err, single.err);
+        EXPECT_TRUE(folderContents(folder) == folderContents(scratch.file("j1"))) << "differs from -j 1";
+    }
 }
 
 TEST_F(CliParallelTest, BadSpreadOptionsAreUsageErrorsAndWriteNothing) {

@@ -2,16 +2,23 @@
 // leave in the window's panes and working files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <tuple>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "cli_run.h"
 #include "imaging/marks.h"
 #include "imaging/paths.h"
 #include "raster/picture_io.h"
@@ -195,6 +202,164 @@ TEST_F(ReplayTest, AWrongCommandLineIsRefusedWithExitStatus2) {
         EXPECT_EQ(run.exitCode, 2) << run.err;
     }
     EXPECT_FALSE(fs::exists("out"));
+}
+
+TEST_F(ReplayTest, RecipesThatCannotRunAreRefusedBeforeAnythingRuns) {
+    const std::string deep = R"({"mien-recipe": 1, "note": )" + std::string(60000, '[') + std::string(60000, ']') +
+                             R"(, "steps": [{"do": "grayscale"}]})";
+    writeBytes(scratch_.file("deep.json"), Bytes(deep.begin(), deep.end()));
+    writeBytes(scratch_.file("huge.json"), Bytes{'{', '}'});
+    ASSERT_EQ(::truncate(scratch_.file("huge.json").c_str(), (off_t(64) << 20) + 1), 0);
+    const struct {
+        const char* recipe;
+        const char* message;
+    } cases[] = {
+        {"deep.json", "Cannot run the recipe: the recipe nests deeper than 64 levels"},
+        {"huge.json", "Cannot run the recipe: the recipe is larger than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recipe);
+        const fs::path out = scratch_.path() / "out";
+        const Replayed run = replay(scratch_, {scratch_.file(c.recipe), "-o", out.string(), "--photo", photo("anna")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, scratch_.file(c.recipe) + ": " + c.message + ".\n");
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST_F(ReplayTest, UsageErrorsShowNamesEscaped) {
+    const Replayed run = replay(scratch_, {scratch_.file("recipe.json"), "-o", "out", "--\x1b[31m\xc2\x9b"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "mien-cli: replay has no option --\\x1b[31m\\xc2\\x9b\nRun 'mien-cli replay --help' for help.\n");
+}
+
+// A result that would replace a file the run reads is refused before anything runs, as for the
+// other commands, unless --in-place is given.
+TEST_F(ReplayTest, AResultOntoAnInputIsRefusedWithoutInPlace) {
+    Recipe saving = recipe_;
+    saving.steps.push_back(RecipeStep::withFile(Kind::SaveSelection, "p.bmp"));
+    saveRecipe(saving, scratch_.file("saving.json"));
+    const fs::path out = scratch_.path() / "out";
+    fs::create_directories(out / "p");
+    fs::create_directories(out / "q");
+    const std::string inFolder = (out / "p" / "p.bmp").string(), linked = (out / "q" / "q.bmp").string();
+    fs::copy_file(photo("anna"), inFolder);
+    fs::copy_file(photo("ben"), linked);
+    fs::create_hard_link(linked, out / "q" / "result.bmp");
+    fs::copy_file(scratch_.file("recipe.json"), out / "marks.json");
+    const auto before = treeContents(out);
+    const std::vector<std::vector<std::string>> cases = {
+        {scratch_.file("saving.json"), "-o", out.string(), "--photo", inFolder},
+        {scratch_.file("recipe.json"), "-o", out.string(), "--photo", photo("anna"), linked},
+        {(out / "marks.json").string(), "-o", out.string()},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        const Replayed run = replay(scratch_, arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("; pass --in-place to replace it"), std::string::npos) << run.err;
+        EXPECT_TRUE(treeContents(out) == before) << "something was written";
+        EXPECT_EQ(filesIn(out), (std::vector<std::string>{"marks.json", "p", "q"}));
+    }
+    const Replayed inPlace =
+        replay(scratch_, {scratch_.file("saving.json"), "-o", out.string(), "--in-place", "--photo", inFolder});
+    EXPECT_EQ(inPlace.exitCode, 0) << inPlace.err;
+    EXPECT_NE(readBytes(inFolder), readBytes(photo("anna")));
+}
+
+// A photo's result folder stays inside DIR whatever the photo is called.
+TEST_F(ReplayTest, ResultFolderNamesNeverLeaveTheOutputFolder) {
+    const fs::path photos = scratch_.path() / "photos";
+    fs::create_directories(photos);
+    for (const char* name : {"..bmp", "...bmp", ".mien-replay-abcdef.bmp", "_.bmp"})
+        fs::copy_file(photo("anna"), photos / name);
+    const fs::path out = scratch_.path() / "deep" / "out";
+    const Replayed run = replay(scratch_, {scratch_.file("recipe.json"), "-o", out.string(), "--photo",
+                                           (photos / "..bmp").string(), (photos / "...bmp").string(),
+                                           (photos / ".mien-replay-abcdef.bmp").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"_", "_.mien-replay-abcdef", "__"}));
+    EXPECT_EQ(filesIn(scratch_.path() / "deep"), std::vector<std::string>{"out"});
+    const Replayed clash = replay(scratch_, {scratch_.file("recipe.json"), "-o", (scratch_.path() / "clash").string(),
+                                             "--photo", (photos / "..bmp").string(), (photos / "_.bmp").string()});
+    EXPECT_EQ(clash.exitCode, 2);
+    EXPECT_NE(clash.err.find("would both be written to"), std::string::npos) << clash.err;
+    EXPECT_FALSE(fs::exists(scratch_.path() / "clash"));
+}
+
+// Scratch folders that a killed run left are removed by the next run into the folder; one in use
+// by a running process (it holds its lock), another user's and names of other forms are kept.
+TEST_F(ReplayTest, ALaterRunRemovesScratchFoldersThatKilledRunsLeft) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand a folder to another user";
+    const fs::path out = scratch_.path() / "out";
+    for (const char* name : {".mien-replay-Ab12Cd", ".mien-replay-zzzzzz", ".mien-replay-inuse1",
+                             ".mien-replay-other1", ".mien-replay-x", "mien-replay-abcdef"}) {
+        fs::create_directories(out / name / "root");
+        writeBytes((out / name / "root" / "3.bmp").string(), Bytes(1000, 7));
+    }
+    const int inUse = ::open((out / ".mien-replay-inuse1").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(inUse, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::lchown((out / ".mien-replay-other1").c_str(), 54321, 54321), 0);
+    const Replayed run = replay(scratch_, {scratch_.file("recipe.json"), "-o", out.string()});
+    ::close(inUse);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{".mien-replay-inuse1", ".mien-replay-other1", ".mien-replay-x",
+                                                      "binarization.bmp", "marks.json", "mien-replay-abcdef",
+                                                      "region.bmp", "result.bmp", "selection.bmp", "source.bmp"}));
+}
+
+// Results go through the file writer with every promise it keeps for the other commands, for a
+// user the files do not belong to: devices, FIFOs and files the user may not write are refused
+// and kept, a link's target is written and the link stays.
+TEST_F(ReplayTest, ResultsAreWrittenAsTheFileWriterWritesForAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+    ::chmod(scratch_.path().c_str(), 0755);
+    const struct {
+        const char* kind;
+        std::function<bool(const std::string&)> make;
+        fs::file_type kept;
+    } cases[] = {
+        {"device", [](const std::string& name) { return ::mknod(name.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         fs::file_type::character},
+        {"fifo", [](const std::string& name) { return ::mkfifo(name.c_str(), 0666) == 0; }, fs::file_type::fifo},
+        {"read-only",
+         [](const std::string& name) {
+             writeBytes(name, Bytes{1, 2, 3});
+             return ::chmod(name.c_str(), 0444) == 0;
+         },
+         fs::file_type::regular},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const fs::path out = scratch_.path() / ("out" + std::to_string(++round));
+        fs::create_directories(out);
+        ::chmod(out.c_str(), 0777);
+        const std::string special = (out / "selection.bmp").string();
+        if (!c.make(special)) {
+            ADD_FAILURE() << "cannot make the " << c.kind;
+            continue;
+        }
+        const pid_t child = startCli(scratch_, {"replay", scratch_.file("recipe.json"), "-o", out.string()},
+                                     [] { becomeUser(65534); });
+        const CliRun run = finishCli(scratch_, child);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, scratch_.file("recipe.json") + ": Cannot create file " + special + ".\n");
+        EXPECT_EQ(fs::symlink_status(special).type(), c.kept);
+        for (const std::string& name : filesIn(out)) EXPECT_FALSE(name.starts_with(".")) << name;
+    }
+    const fs::path out = scratch_.path() / "linked";
+    fs::create_directories(out);
+    ::chmod(out.c_str(), 0777);
+    writeBytes(scratch_.file("target.bmp"), Bytes{1});
+    ::chown(scratch_.file("target.bmp").c_str(), 65534, 65534);
+    fs::create_symlink(scratch_.file("target.bmp"), out / "selection.bmp");
+    const pid_t child = startCli(scratch_, {"replay", scratch_.file("recipe.json"), "-o", out.string()},
+                                 [] { becomeUser(65534); });
+    const CliRun run = finishCli(scratch_, child);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(out / "selection.bmp"));
+    expectWindowResults(photo("anna"), out);
 }
 
 }  // namespace

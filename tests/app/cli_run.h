@@ -1,7 +1,11 @@
 #pragma once
 // Runs the mien-cli built with the tests and collects what it printed.
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
+#include <unistd.h>
+
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -49,6 +53,49 @@ inline CliRun runCli(const test_support::ScratchDir& scratch, const std::vector<
     run.out = readText(outFile);
     run.err = readText(errFile);
     return run;
+}
+
+// The program started with its output streams in files of the scratch folder, `inChild` run in
+// the child process first (to give up root, to set a limit); the process is not waited for.
+inline pid_t startCli(const testing::ScratchDir& scratch, const std::vector<std::string>& arguments,
+                      const std::function<void()>& inChild = {}) {
+    std::vector<std::string> argv{MIEN_CLI_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const std::string outFile = scratch.file("cli.stdout"), errFile = scratch.file("cli.stderr");
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        if (inChild) inChild();
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    ::close(err);
+    return child;
+}
+
+// Waits for a program startCli started and collects what it printed; the exit code is -1 when
+// a signal ended it.
+inline CliRun finishCli(const testing::ScratchDir& scratch, pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    CliRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readText(scratch.file("cli.stdout"));
+    run.err = readText(scratch.file("cli.stderr"));
+    return run;
+}
+
+// Gives up root for the user `uid` (its group the same number), as a child process does before
+// it runs the program as another user; ends the child when it cannot.
+inline void becomeUser(uid_t uid) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
 }
 
 }  // namespace mien

@@ -241,8 +241,13 @@ TEST_F(CliTest, RegionGrowMatchesTheButtonWithTheInstalledTemplate) {
 
 TEST_F(CliTest, RegionGrowCopiesTheGivenTemplatesHeader) {
     const std::string frame = writeBinarizedFrame(scratch);
-    Bytes header(kGrowTemplateHeaderBytes);
-    for (std::size_t i = 0; i < header.size(); ++i) header[i] = std::uint8_t(i * 7);
+    // The installed template's header with every byte of the palette and the reserved and
+    // resolution fields changed, so that a copy of any other header would show.
+    installGrowTemplate();
+    Bytes header = readBytes(GrowTemplatePath().string());
+    header.resize(kGrowTemplateHeaderBytes);
+    for (std::size_t i = 54; i < header.size(); ++i) header[i] = std::uint8_t(i * 7);
+    for (const std::size_t i : {6u, 7u, 8u, 9u, 38u, 39u, 42u, 43u}) header[i] = std::uint8_t(i * 11);
     const std::string templateFile = scratch.file("template.bmp");
     writeBytes(templateFile, header);
     pressRegionGrow(WorkingFiles{frame, templateFile, scratch.file("expected.bmp")}, 105, 155, kFrameWidth,
@@ -250,6 +255,45 @@ TEST_F(CliTest, RegionGrowCopiesTheGivenTemplatesHeader) {
     expectOutput({"region-grow", frame, scratch.file("grown.bmp"), "--seed", "105,155", "--template",
                   templateFile},
                  scratch.file("grown.bmp"), readBytes(scratch.file("expected.bmp")));
+}
+
+// A template whose header does not describe the result would give a file that claims another
+// layout than its bytes have: it is refused with its name and the field at fault, and nothing is
+// written.
+TEST_F(CliTest, RegionGrowRefusesATemplateThatIsNotAnEightBitFrame) {
+    const std::string frame = writeBinarizedFrame(scratch);
+    installGrowTemplate();
+    const Bytes good = readBytes(GrowTemplatePath().string());
+    const auto changed = [&](std::size_t at, const Bytes& bytes) {
+        Bytes header = good;
+        for (std::size_t i = 0; i < bytes.size(); ++i) header.at(at + i) = bytes[i];
+        return header;
+    };
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* fault;
+    } cases[] = {
+        {"colour.bmp", encodeBmp24(Bitmap(kFrameWidth, kFrameHeight)), "it has 24 bits per pixel"},
+        {"four.bmp", changed(28, {4, 0}), "it has 4 bits per pixel"},
+        {"packed.bmp", changed(30, {1}), "it is compressed"},
+        {"small.bmp", changed(18, {100, 0, 0, 0}), "it is 100 x 320 pixels"},
+        {"topdown.bmp", changed(22, {0xC0, 0xFE, 0xFF, 0xFF}), "it is 240 x -320 pixels"},
+        {"offset.bmp", changed(10, {0x37, 0x04}), "its pixels start at byte 1079"},
+        {"core.bmp", changed(14, {12}), "its info header is not the 40-byte one"},
+        {"text.bmp", changed(0, {'M', 'B'}), "it is not a BMP file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string templateFile = scratch.file(c.name);
+        writeBytes(templateFile, c.bytes);
+        const CliRun run = runCli(scratch, {"region-grow", frame, scratch.file("grown.bmp"), "--seed", "105,155",
+                                            "--template", templateFile});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, templateFile + ": The template file " + templateFile +
+                               " is not an 8-bit 240 x 320 BMP whose pixels start at byte 1078: " + c.fault + ".\n");
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("grown.bmp")));
+    }
 }
 
 TEST_F(CliTest, ProbePrintsTheLabelsOfTheSourcePane) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "failure_text.h"
+#include "test_files.h"
 #include "workbench/recipe.h"
 
 namespace mien {
@@ -71,6 +74,35 @@ TEST(Recipe, ReadsTheHandWrittenExampleAndIgnoresUnknownKeys) {
                            RecipeStep::click(PaneId::Binarization, 120, 160), RecipeStep::plain(Kind::RegionGrow),
                            RecipeStep::plain(Kind::Grayscale), RecipeStep::plain(Kind::Undo)}};
     EXPECT_EQ(recipe, expected);
+}
+
+// Lists nested `depth` deep in a key the reader ignores.
+std::string nestedInIgnoredKey(std::size_t depth) {
+    return R"({"mien-recipe": 1, "note": )" + std::string(depth, '[') + std::string(depth, ']') +
+           R"(, "steps": [{"do": "sobel"}]})";
+}
+
+TEST(Recipe, NestingIsRefusedBeyondSixtyFourLevelsWhateverTheKey) {
+    EXPECT_EQ(parseRecipe(nestedInIgnoredKey(63)), Recipe{{RecipeStep::plain(Kind::Sobel)}});
+    for (const std::size_t depth : {64u, 100u, 60000u, 1000000u}) {
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(failureOf([&] { parseRecipe(nestedInIgnoredKey(depth)); }),
+                  "Cannot run the recipe: the recipe nests deeper than 64 levels");
+    }
+    // Unclosed: refused by depth before the reader finds the text cut off.
+    EXPECT_EQ(failureOf([&] { parseRecipe(R"({"mien-recipe": 1, "x": )" + std::string(200000, '[')); }),
+              "Cannot run the recipe: the recipe nests deeper than 64 levels");
+}
+
+TEST(Recipe, AFileOverSixtyFourMebibytesIsRefusedAsTooLarge) {
+    const testing::ScratchDir scratch;
+    const std::string file = scratch.file("huge.json");
+    const std::string text = R"({"mien-recipe": 1, "steps": []})";
+    testing::writeBytes(file, testing::Bytes(text.begin(), text.end()));
+    ASSERT_EQ(::truncate(file.c_str(), off_t(64) << 20), 0);  // the reader ends the text at the first zero
+    EXPECT_EQ(loadRecipe(file), Recipe{});
+    ASSERT_EQ(::truncate(file.c_str(), (off_t(64) << 20) + 1), 0);
+    EXPECT_EQ(failureOf([&] { loadRecipe(file); }), "Cannot run the recipe: the recipe is larger than 64 MiB");
 }
 
 struct Refusal {
