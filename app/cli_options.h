@@ -13,8 +13,8 @@ namespace mien::cli {
 // A command line that does not fit the command: reported with a hint, exit code 2.
 class UsageError : public std::runtime_error {
 public:
-    explicit UsageError(const std::string& message, std::string_view command = {})
-        : std::runtime_error(message), command(command) {}
+    explicit UsageError(const std::string& message, std::string_view helpCommand = {})
+        : std::runtime_error(message), command(helpCommand) {}
 
     std::string command;  // the command whose help explains the fix, if known
 };

@@ -115,9 +115,9 @@ QListWidgetItem* ComponentList::selectedItem() const {
 }
 
 QMimeData* ComponentList::componentMimeData() const {
-    auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(kComponentMimeType), window()->objectName().toUtf8());
-    return data;
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kComponentMimeType), window()->objectName().toUtf8());
+    return mime;
 }
 
 QStringList ComponentList::mimeTypes() const { return {QString::fromLatin1(kComponentMimeType)}; }
