@@ -107,6 +107,50 @@ TEST(CliPhoto, UnreadablePhotoIsReportedWithTheReadersReason) {
     }
 }
 
+// The JPEG with its baseline frame header declaring another size.
+Bytes jpegDeclaring(Bytes jpeg, int width, int height) {
+    for (std::size_t at = 2; at + 8 < jpeg.size(); ++at)
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
+            jpeg[at + 5] = std::uint8_t(height >> 8);
+            jpeg[at + 6] = std::uint8_t(height);
+            jpeg[at + 7] = std::uint8_t(width >> 8);
+            jpeg[at + 8] = std::uint8_t(width);
+            break;
+        }
+    return jpeg;
+}
+
+// A photo that is cut short, or too big for the memory the program may use (a limit set in the
+// child that runs it), fails with a sentence and leaves the existing result as it was.
+TEST(CliPhoto, PhotoNotReadWhollyIsAFailureAndWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    ScratchDir dir;
+    const Bytes jpeg = encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg);
+    testing::writeBytes(dir.file("cut.jpg"), Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)));
+    testing::writeBytes(dir.file("huge.jpg"), jpegDeclaring(jpeg, 10000, 9000));
+    const Bytes previous{'o', 'l', 'd'};
+    struct Case {
+        const char* input;
+        const char* sentence;
+    };
+    const std::vector<std::string> limited{"/bin/sh", "-c", "ulimit -v 200000 && exec \"$0\" \"$@\""};
+    for (const char* command : {"frame", "gray"})
+        for (const Case& c : {Case{"cut.jpg", "is not a picture this program can read: the file ends early."},
+                              Case{"huge.jpg", ""}}) {
+            SCOPED_TRACE(std::string(command) + " " + c.input);
+            testing::writeBytes(dir.file("out.bmp"), previous);
+            const std::string input = dir.file(c.input);
+            const CliRun run = runCli(dir, {command, input, dir.file("out.bmp")}, limited);
+            EXPECT_EQ(run.exitCode, 1);
+            const std::string sentence = *c.sentence ? input + " " + c.sentence : "Not enough memory to open file " + input + ".";
+            EXPECT_EQ(run.err, input + ": " + sentence + "\n");
+            EXPECT_EQ(testing::readBytes(dir.file("out.bmp")), previous);
+        }
+#endif
+}
+
 TEST(CliPhoto, ComponentFromBoxCutsThePhotoAsOpened) {
     ScratchDir dir;
     const Bytes png = encodePhoto(test_support::photoPiece(), PhotoFormat::Png);
