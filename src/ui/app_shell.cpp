@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
+
+#include <filesystem>
 
 #include "imaging/paths.h"
 #include "ui/browser.h"
@@ -84,12 +87,17 @@ int runApplication(int& argc, char** argv) {
     const Preferences preferences = loadPreferences();
     installTranslation(app, chosenLanguage(QApplication::arguments(), preferences.language));
     applyDataRootPreference(preferences);
+    // Named from the folder the program was started in, before anything may change that.
+    std::optional<std::string> picture = pictureArgument(QApplication::arguments());
+    if (std::error_code unnamed; picture && !picture->empty())
+        picture = std::filesystem::absolute(*picture, unnamed).string();
     dispatch(installDefaults);
-    const std::optional<std::string> picture = pictureArgument(QApplication::arguments());
     dispatch([&picture] {
         WindowSet windows;
         addDesktopAids();
-        if (picture) importPhotoFile(*Form1, *picture);
+        // Brought in once the main window shows, so that a failure's box stands over it.
+        if (picture)
+            QTimer::singleShot(0, Form1, [&picture] { dispatch([&picture] { importPhotoFile(*Form1, *picture); }); });
         runMainWindow(*Form1);
     });
     return 0;
