@@ -16,6 +16,7 @@
 #include "failure_text.h"
 #include "region_reference.h"
 #include "simd_levels.h"
+#include "test_scale.h"
 #include "imaging/region_grow.h"
 #include "raster/failure.h"
 
@@ -81,7 +82,8 @@ TEST(SmoothRegion, MatchesPlainSweepsOnRandomFrames) {
         SCOPED_TRACE(testing::Message() << "mix " << mix[1]);
         expectSmoothingMatchesReference(randomGrid(random, values, mix), randomGrid(random, values, mix));
     }
-    for (int trial = 0; trial < 12; ++trial) {
+    const int trials = 12 / test_support::caseStep(4);
+    for (int trial = 0; trial < trials; ++trial) {
         SCOPED_TRACE(testing::Message() << "blobs " << trial);
         expectSmoothingMatchesReference(randomBlobs(random), Grid());
     }
@@ -156,7 +158,8 @@ TEST_P(FillAtEveryLevel, MatchesCellByCellFill) {
     std::mt19937 random(4242);
     const std::vector<std::int32_t> values = {0, 255, 128, 9};
     std::uniform_int_distribution<int> seedX(0, 639), seedRow(0, 479), bound(-5, 700);
-    for (int trial = 0; trial < 40; ++trial) {
+    const int trials = 40 / test_support::caseStep(4);
+    for (int trial = 0; trial < trials; ++trial) {
         const double dark = trial % 5 == 4 ? 60 : 1 + trial % 4;
         const Grid start = randomGrid(random, values, {dark, 1, 0.05, 0.05});
         const int x = seedX(random), r = seedRow(random);

@@ -8,6 +8,7 @@
 #include "raster/convert.h"
 #include "pixel_compare.h"
 #include "simd_levels.h"
+#include "test_scale.h"
 
 namespace mien {
 namespace {
@@ -57,7 +58,8 @@ TEST_P(GrayLevelAtEveryLevel, EqualsExtendedPrecisionForEveryColour) {
     std::vector<std::uint8_t> row(256 * 3);
     std::vector<std::uint8_t> levels(256), blockLevels(256);
     int mismatches = 0;
-    for (int red = 0; red < 256; ++red)
+    const int redStep = test_support::caseStep(17);  // reds 0, 17, .. 255 when sampled
+    for (int red = 0; red < 256; red += redStep)
         for (int green = 0; green < 256; ++green) {
             for (int blue = 0; blue < 256; ++blue) {
                 row[blue * 3] = std::uint8_t(blue);
@@ -98,7 +100,8 @@ void expectThresholdRow(const std::vector<std::uint8_t>& bgr, int threshold) {
 TEST_P(ThresholdRowAtEveryLevel, ColoursOnALevelBoundaryAtEveryThreshold) {
     std::mt19937 random(3);
     std::vector<std::uint8_t> bgr;
-    for (int red = 0; red < 256; ++red)
+    const int redStep = test_support::caseStep(17);
+    for (int red = 0; red < 256; red += redStep)
         for (int green = 0; green < 256; ++green)
             for (int blue = 0; blue < 256; ++blue)
                 if ((299 * red + 587 * green + 114 * blue) % 1000 == 0 || random() % 4096 == 0)

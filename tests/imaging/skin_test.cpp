@@ -7,6 +7,7 @@
 #include "imaging/skin.h"
 #include "pixel_compare.h"
 #include "simd_levels.h"
+#include "test_scale.h"
 
 namespace mien {
 namespace {
@@ -72,16 +73,18 @@ TEST(YCbCrSkin, AcceptsAndRejectsAtItsBounds) {
 // All 2^24 colours as a 4096 x 4096 picture; the segmentation and the single-colour rules must
 // both give the defined verdict for every one.
 TEST_P(SegmentSkinAtEveryLevel, EqualsTheDefinedRulesForEveryColour) {
-    Bitmap everyColour(4096, 4096);
-    for (int y = 0; y < 4096; ++y)
-        for (int x = 0; x < 4096; ++x) everyColour.setPixel(x, y, TColor(y * 4096 + x));
+    const int rowStep = test_support::caseStep(15);  // rows 0, 15, .. 4095 of the colours when sampled
+    const int rows = 4095 / rowStep + 1;
+    Bitmap everyColour(4096, rows);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < 4096; ++x) everyColour.setPixel(x, y, TColor(y * rowStep * 4096 + x));
     const struct { SkinRule rule; bool (*single)(int, int, int); bool (*reference)(int, int, int); } rules[] = {
         {SkinRule::Hsv, hsvSkin, referenceHsv}, {SkinRule::YCbCr, ycbcrSkin, referenceYCbCr}};
     for (const auto& r : rules) {
-        Bitmap segmented(4096, 4096);
+        Bitmap segmented(4096, rows);
         segmentSkin(everyColour, segmented, r.rule);
         int mismatches = 0;
-        for (int y = 0; y < 4096; ++y)
+        for (int y = 0; y < rows; ++y)
             for (int x = 0; x < 4096; ++x) {
                 const TColor colour = everyColour.pixel(x, y);
                 const bool expected = r.reference(redOf(colour), greenOf(colour), blueOf(colour));
