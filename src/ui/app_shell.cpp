@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QFont>
+#include <optional>
 
 #include "imaging/paths.h"
 #include "ui/browser.h"
 #include "ui/component_scan.h"
+#include "ui/data_root_lock.h"
 #include "ui/forms.h"
 #include "ui/hints.h"
 #include "ui/language.h"
+#include "ui/library_messages.h"
 #include "ui/preferences.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
@@ -62,6 +65,7 @@ int runMainWindow(TForm1& mainWindow) {
 }
 
 int runApplication(int& argc, char** argv) {
+    routeLibraryMessages();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mien"));
     useCjkCapableFont(app);
@@ -69,6 +73,8 @@ int runApplication(int& argc, char** argv) {
     installTranslation(app, chosenLanguage(QApplication::arguments(), preferences.language));
     applyDataRootPreference(preferences);
     dispatch(installDefaults);
+    const std::optional<DataRootLock> lock = claimDataRoot(dataRoot());
+    if (!lock) return 0;
     dispatch([] {
         WindowSet windows;
         addDesktopAids();

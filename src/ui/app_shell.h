@@ -55,8 +55,9 @@ private:
 // windows are visible then. Returns the loop's exit code.
 int runMainWindow(TForm1& mainWindow);
 
-// The program: the application object, the defaults of the data root, the five windows, the
-// event loop. Every failure is shown in the error message box; returns 0.
+// The program: the application object, the defaults of the data root, its lock (a second window
+// on the root says so and asks before going on), the five windows, the event loop. Every failure
+// is shown in the error message box; the libraries' own messages go to the system log. Returns 0.
 int runApplication(int& argc, char** argv);
 
 }  // namespace mien::ui
