@@ -331,6 +331,7 @@ void keepFreedMemory() {
 int main(int argc, char** argv) {
     using namespace mien::cli;
     keepFreedMemory();
+    quietLibraryMessages();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const std::optional<int> answered = runInformationOption(arguments)) return *answered;
     // replay reads its own command line: a recipe, then any number of photos.
