@@ -319,6 +319,7 @@ int run(const Request& request) {
 int main(int argc, char** argv) {
     using namespace mien::cli;
     mien::memory::keepFreedHeapMemory();
+    quietLibraryMessages();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const std::optional<int> answered = runInformationOption(arguments)) return *answered;
     // replay reads its own command line: a recipe, then any number of photos.

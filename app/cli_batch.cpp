@@ -1,6 +1,7 @@
 #include "cli_batch.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 namespace mien::cli {
 
 namespace {
+
+constexpr const char* kCannotWriteStandardOutput = "Cannot write to standard output";
 
 // One line on a terminal: "[=====     ] 3/10 name", redrawn in place.
 class ProgressBar {
@@ -128,8 +131,11 @@ void reportFailure(const std::string& name, const std::string& message) {
 }
 
 void writeStandardOutput(const std::vector<std::uint8_t>& bytes) {
+    // A write beyond the file size limit (standard output sent to a file) then fails here instead
+    // of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        throw Failure(msg::cannotCreate(kStandardOutput));
+        throw Failure(kCannotWriteStandardOutput);
 }
 
 void writeResult(const Picture& picture, const std::string& output, PhotoFormat format) {
@@ -163,6 +169,11 @@ int runEach(const std::vector<std::string>& inputs, const std::function<void(std
     runInParallel(inputs.size(), slots, work, report);
     bar.show(inputs.size(), "");
     return failed;
+}
+
+void quietLibraryMessages() {
+    const char* rules = std::getenv("QT_LOGGING_RULES");
+    if (!rules || !*rules) ::setenv("QT_LOGGING_RULES", "*=false", 1);
 }
 
 void prepareImageLibraryForWorkers(int threads) {

@@ -28,7 +28,8 @@ std::string printable(const std::string& text);
 // Prints "name: message" for a failure on standard error, escaped as printable() does.
 void reportFailure(const std::string& name, const std::string& message);
 
-// Writes the bytes to standard output; "Cannot create file -" when they cannot all be written.
+// Writes the bytes to standard output; "Cannot write to standard output" when they cannot all be
+// written (a full disk, a closed pipe, the file size limit).
 void writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 
 // Runs the task for each input (given the input's index) on the slots' threads, each input on one
@@ -38,6 +39,11 @@ void writeStandardOutput(const std::vector<std::uint8_t>& bytes);
 // inputs that failed.
 int runEach(const std::vector<std::string>& inputs, const std::function<void(std::size_t)>& task, bool progress,
             WorkSlots& slots);
+
+// Keeps the image library's own messages (its warnings, libpng's through it) from standard error,
+// where the user would read them as the program's: the program reports every failure itself.
+// A QT_LOGGING_RULES the user set still applies. Called before the library is loaded.
+void quietLibraryMessages();
 
 // Before `threads` workers that may read or write photographs or icons start: loads the image
 // library, which takes the thread that loads it for the program's main thread

@@ -2,6 +2,32 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>ContinueDialog</name>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>DataRootLock</name>
+    <message>
+        <source>Another window of this program is working on the data root %1.
+
+Both windows would share its working files, which have fixed names: the binarized frame that Region Grow reads, the template and the result. What one window does there changes what the other reads.
+
+Continue anyway?</source>
+        <translation>Another window of this program is working on the data root %1.
+
+Both windows would share its working files, which have fixed names: the binarized frame that Region Grow reads, the template and the result. What one window does there changes what the other reads.
+
+Continue anyway?</translation>
+    </message>
+</context>
+<context>
     <name>Hints</name>
     <message>
         <source>Open and save pictures, end the program</source>

@@ -2,6 +2,32 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>ContinueDialog</name>
+    <message>
+        <source>Continue</source>
+        <translation>繼續</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>結束</translation>
+    </message>
+</context>
+<context>
+    <name>DataRootLock</name>
+    <message>
+        <source>Another window of this program is working on the data root %1.
+
+Both windows would share its working files, which have fixed names: the binarized frame that Region Grow reads, the template and the result. What one window does there changes what the other reads.
+
+Continue anyway?</source>
+        <translation>本程式的另一個視窗正在使用資料根目錄 %1。
+
+兩個視窗會共用其中名稱固定的工作檔：Region Grow 讀取的二值化工作框、範本與結果。一個視窗在那裡所做的，會改變另一個視窗讀到的內容。
+
+仍要繼續嗎？</translation>
+    </message>
+</context>
+<context>
     <name>Hints</name>
     <message>
         <source>Open and save pictures, end the program</source>

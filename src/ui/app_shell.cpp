@@ -5,13 +5,16 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 
 #include "imaging/paths.h"
 #include "ui/browser.h"
 #include "ui/component_scan.h"
+#include "ui/data_root_lock.h"
 #include "ui/forms.h"
 #include "ui/hints.h"
 #include "ui/language.h"
+#include "ui/library_messages.h"
 #include "ui/photo_menu.h"
 #include "ui/preferences.h"
 #include "ui/tform1.h"
@@ -81,6 +84,7 @@ int runMainWindow(TForm1& mainWindow) {
 }
 
 int runApplication(int& argc, char** argv) {
+    routeLibraryMessages();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mien"));
     useCjkCapableFont(app);
@@ -92,6 +96,8 @@ int runApplication(int& argc, char** argv) {
     if (std::error_code unnamed; picture && !picture->empty())
         picture = std::filesystem::absolute(*picture, unnamed).string();
     dispatch(installDefaults);
+    const std::optional<DataRootLock> lock = claimDataRoot(dataRoot());
+    if (!lock) return 0;
     dispatch([&picture] {
         WindowSet windows;
         addDesktopAids();

@@ -63,9 +63,10 @@ int runMainWindow(TForm1& mainWindow);
 // options are gone from QApplication::arguments() by then.
 std::optional<std::string> pictureArgument(const QStringList& arguments);
 
-// The program: the application object, the defaults of the data root, the five windows, the
-// event loop, with the picture named on the command line brought in as Import photo... brings it.
-// Every failure is shown in the error message box; returns 0.
+// The program: the application object, the defaults of the data root, its lock (a second window
+// on the root says so and asks before going on), the five windows, the event loop, with the
+// picture named on the command line brought in as Import photo... brings it. Every failure is
+// shown in the error message box; the libraries' own messages go to the system log. Returns 0.
 int runApplication(int& argc, char** argv);
 
 }  // namespace mien::ui

@@ -1,10 +1,14 @@
 #include "ui/dialogs.h"
 
+#include <utility>
+
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include "raster/picture_io.h"
@@ -69,8 +73,22 @@ public:
     }
 };
 
+class QtContinueDialog : public ContinueDialog {
+public:
+    bool askToContinue(const QString& text) override {
+        QMessageBox box(QMessageBox::Warning, applicationTitle(), text);
+        QPushButton* goOn =
+            box.addButton(QCoreApplication::translate("ContinueDialog", "Continue"), QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(QCoreApplication::translate("ContinueDialog", "Quit"),
+                                           QMessageBox::RejectRole));
+        box.exec();
+        return box.clickedButton() == goOn;
+    }
+};
+
 PictureDialogs* replacementDialogs = nullptr;
 MessageDialog* replacementMessage = nullptr;
+ContinueDialog* replacementContinue = nullptr;
 
 }  // namespace
 
@@ -142,6 +160,15 @@ MessageDialog* setMessageDialog(MessageDialog* dialog) {
     MessageDialog* previous = replacementMessage;
     replacementMessage = dialog;
     return previous;
+}
+
+ContinueDialog& continueDialog() {
+    static QtContinueDialog real;
+    return replacementContinue ? *replacementContinue : real;
+}
+
+ContinueDialog* setContinueDialog(ContinueDialog* dialog) {
+    return std::exchange(replacementContinue, dialog);
 }
 
 }  // namespace mien::ui

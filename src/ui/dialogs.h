@@ -54,4 +54,15 @@ public:
 MessageDialog& messageDialog();
 MessageDialog* setMessageDialog(MessageDialog* dialog);
 
+// A warning with the answers "Continue" and "Quit", for a choice only the user can make; true
+// for Continue.
+class ContinueDialog {
+public:
+    virtual ~ContinueDialog() = default;
+    virtual bool askToContinue(const QString& text) = 0;
+};
+
+ContinueDialog& continueDialog();
+ContinueDialog* setContinueDialog(ContinueDialog* dialog);
+
 }  // namespace mien::ui

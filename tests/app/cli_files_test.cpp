@@ -2,6 +2,7 @@
 // output, special files are refused, names are printed escaped, failures name the file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "imaging/paths.h"
+#include "photo_samples.h"
+#include "raster/photo_io.h"
 #include "raster/picture_io.h"
 #include "cli_run.h"
 #include "test_files.h"
@@ -93,6 +96,46 @@ TEST_F(CliFilesTest, DashWritesTheResultToStandardOutput) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, readBytes(file));
     EXPECT_FALSE(fs::exists(scratch.file("-")));
+}
+
+// Standard output sent to a file beyond the file size limit: the write fails with a sentence
+// instead of the signal ending the process.
+TEST_F(CliFilesTest, StandardOutputBeyondTheFileSizeLimitFailsWithASentence) {
+    const std::string large = scratch.file("large.bmp");
+    Bitmap noise(200, 150);
+    std::uint32_t state = 1;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) noise.setPixel(x, y, rgb((state = state * 1103515245 + 12345) >> 24, x, y));
+    testing::writeBytes(large, encodeBmp24(noise));
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"gray", large, "-"}, {"gray", large, "-", "--format", "png"}}) {
+        SCOPED_TRACE(arguments.back());
+        const pid_t child = startCli(scratch, arguments, [] {
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        const CliRun run = finishCli(scratch, child);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, large + ": Cannot write to standard output.\n");
+    }
+}
+
+// A warning of the image library's own (libpng's about a damaged text chunk, which it skips) is
+// not printed as if it were the program's: the picture reads as it would without the chunk.
+TEST_F(CliFilesTest, TheImageLibrarysOwnWarningsAreNotPrinted) {
+    Bytes png = encodePhoto(testing::photoPiece(), PhotoFormat::Png);
+    const std::size_t afterHeader = 8 + 25;  // the signature, then the 13-byte IHDR chunk
+    const Bytes text{0, 0, 0, 13, 't', 'E', 'X', 't', 'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'e', 'l', 'l', 'o',
+                     0, 0, 0, 1};  // a wrong checksum
+    const Bytes clean = png;
+    png.insert(png.begin() + afterHeader, text.begin(), text.end());
+    testing::writeBytes(scratch.file("clean.png"), clean);
+    testing::writeBytes(scratch.file("damaged.png"), png);
+    ASSERT_EQ(runForBytes(scratch, {"frame", scratch.file("clean.png"), scratch.file("clean.bmp")}).exitCode, 0);
+    const BinaryRun run = runForBytes(scratch, {"frame", scratch.file("damaged.png"), scratch.file("damaged.bmp")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readBytes(scratch.file("damaged.bmp")), readBytes(scratch.file("clean.bmp")));
 }
 
 TEST_F(CliFilesTest, SpecialFilesAsOutputsAreRefusedAndKept) {
