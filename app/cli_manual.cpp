@@ -142,7 +142,7 @@ constexpr std::string_view kTail =
     ".TP\n.I /usr/share/opencv4/haarcascades/\n"
     "the cascades that \\fBdetect\\fR uses (Debian's \\fBopencv\\-data\\fR); without them\n"
     "\\fBdetect\\fR fails with the name of the missing file\n"
-    ".TP\n.I /usr/lib/mien/\n"
+    ".TP\n.I /usr/lib/x86_64-linux-gnu/mien/\n"
     "the modules loaded when first needed: the face detector and the photo readers and writers\n"
     ".SH EXAMPLES\n"
     "Grey versions of a folder of portraits, on every core:\n"

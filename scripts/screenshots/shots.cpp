@@ -75,20 +75,21 @@ void settle(int milliseconds) {
 // reading, with the status bar showing the selection pane's hint.
 void mainWindowSession(TForm1& form) {
     form.Open1Click();
-    for (const auto& [x, y] : {std::pair{62, 72}, {80, 58}, {98, 72}, {80, 86}}) form.Image2MouseDown(x, y);
+    for (const auto& [x, y] : {std::pair{64, 40}, {82, 28}, {100, 40}, {82, 52}}) form.Image2MouseDown(x, y);
     form.N2Click();
-    form.Image1MouseDown(140, 90);
-    form.Image1MouseDown(205, 150);
+    form.Image1MouseDown(150, 40);
+    form.Image1MouseDown(205, 90);
     form.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(100);
-    form.pos(80, 72);
+    form.pos(82, 40);
     form.Button2Click();
-    form.Image1MouseMove(170, 115);
+    form.Image1MouseMove(176, 63);
     form.statusBar()->showMessage(form.findChild<QWidget*>(QStringLiteral("Image2"))->statusTip());
 }
 
 // Detect features on the portrait, the histogram at Otsu's level and the magnifier over the
 // left eye's landmark.
 void toolsSession(TForm1& form, const std::string& portrait, const Shots& shots) {
+    form.Button1Click();
     importPhotoFile(form, portrait);
     auto* tools = form.findChild<EyeTools*>();
     tools->detectFeatures();
@@ -102,6 +103,7 @@ void toolsSession(TForm1& form, const std::string& portrait, const Shots& shots)
     tools->magnifier().follow(int(mien::PaneId::Selection), &form.workbench().pane(mien::PaneId::Selection),
                               QPoint(leftEye.X, leftEye.Y));
     tools->magnifier().view()->setZoom(8);
+    form.Image1MouseMove(150, 200);
     settle(500);
     shots.write(form, "detect-features");
     shots.write(tools->thresholdWindow(), "threshold-window");

@@ -178,16 +178,17 @@ TEST(CliDetect, LargeLibrariesAreLoadedOnlyWhenNeeded) {
     // A copy of the program in a folder of its own finds neither module beside it.
     std::filesystem::create_directory(scratch.file("bin"));
     const std::string alone = scratch.file("bin/mien-cli");
+    const std::string modules = (std::filesystem::path(scratch.file("bin")) / MIEN_MODULES_FROM_PROGRAMS).lexically_normal().string();
     std::filesystem::copy_file(MIEN_CLI_PATH, alone);
     const CommandRun detect = runCommand(scratch, alone + " detect " + bmp);
     EXPECT_EQ(detect.exitCode, 1);
     EXPECT_EQ(detect.out, "");
-    EXPECT_EQ(detect.err.rfind("detect: Cannot load the face detector (" + scratch.file("lib/mien/libmien_cascades.so: "), 0),
+    EXPECT_EQ(detect.err.rfind("detect: Cannot load the face detector (" + modules + "/libmien_cascades.so: ", 0),
               0u)
         << detect.err;
     const CommandRun photo = runCommand(scratch, alone + " frame " + jpeg + " " + scratch.file("frame.bmp"));
     EXPECT_EQ(photo.exitCode, 1);
-    EXPECT_NE(photo.err.find("Cannot load the image readers (" + scratch.file("lib/mien/libmien_qtcodecs.so: ")),
+    EXPECT_NE(photo.err.find("Cannot load the image readers (" + modules + "/libmien_qtcodecs.so: "),
               std::string::npos)
         << photo.err;
     EXPECT_EQ(runCommand(scratch, alone + " frame " + bmp + " " + scratch.file("frame.bmp")).exitCode, 0);
