@@ -5,7 +5,7 @@
 //                                repaint of the pane), median over the 256 positions, in microseconds
 //   app_measure open PICTURE     peak resident memory around opening PICTURE, in MiB
 //   app_measure import PHOTO N   Photo > Import photo of PHOTO end to end (decode, working frame,
-//                                repaint of the panes), N times, each time in milliseconds
+//                                repaint of the panes), N times, each time in wall and CPU milliseconds
 //   app_measure make-bmp IN W H OUT   IN (any format Qt reads) scaled to W x H, saved as a BMP
 #include <QAction>
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <sys/resource.h>
 #include <vector>
@@ -120,6 +121,13 @@ private:
     std::string name_;
 };
 
+// The CPU time of all the process's threads: on a busy machine, wall time mostly measures waiting.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 int importPhoto(const char* photo, int rounds) {
     dispatch(mien::installDefaults);
     TForm1 window;
@@ -132,9 +140,11 @@ int importPhoto(const char* photo, int rounds) {
     if (!import) return 1;
     for (int round = 0; round < rounds; ++round) {
         const auto start = Clock::now();
+        const double cpuStart = processCpuMs();
         import->trigger();
         QCoreApplication::processEvents();  // the repaint that the import scheduled
-        std::printf("import %.1f\n", std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        std::printf("import %.1f ms, cpu %.1f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                    processCpuMs() - cpuStart);
     }
     setPhotoDialogs(previous);
     Form1 = nullptr;
