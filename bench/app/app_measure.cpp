@@ -4,7 +4,10 @@
 //   app_measure slider PICTURE   one threshold step end to end (binarize, working frame file,
 //                                repaint of the pane), median over the 256 positions, in microseconds
 //   app_measure open PICTURE     peak resident memory around opening PICTURE, in MiB
+//   app_measure import PHOTO N   Photo > Import photo of PHOTO end to end (decode, working frame,
+//                                repaint of the panes), N times, each time in wall and CPU milliseconds
 //   app_measure make-bmp IN W H OUT   IN (any format Qt reads) scaled to W x H, saved as a BMP
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <sys/resource.h>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "ui/app_shell.h"
 #include "ui/dialogs.h"
 #include "ui/forms.h"
+#include "ui/photo_dialogs.h"
 #include "ui/tform1.h"
 
 namespace {
@@ -103,6 +108,49 @@ int openPicture(const char* picture) {
     return 0;
 }
 
+class ImportOnce : public PhotoDialogs {
+public:
+    explicit ImportOnce(std::string name) : name_(std::move(name)) {}
+    std::optional<std::string> openPhoto(QWidget*) override { return name_; }
+    std::optional<std::string> exportPicture(QWidget*) override { return std::nullopt; }
+    std::optional<int> choose(QWidget*, const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<std::string> componentName(QWidget*, const std::string&) override { return std::nullopt; }
+    bool confirmReplace(QWidget*, const std::string&) override { return false; }
+
+private:
+    std::string name_;
+};
+
+// The CPU time of all the process's threads: on a busy machine, wall time mostly measures waiting.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+int importPhoto(const char* photo, int rounds) {
+    dispatch(mien::installDefaults);
+    TForm1 window;
+    Form1 = &window;
+    ImportOnce dialogs(photo);
+    PhotoDialogs* previous = setPhotoDialogs(&dialogs);
+    window.show();
+    waitUntilShown(window);
+    auto* import = window.findChild<QAction*>(QStringLiteral("ImportPhoto1"));
+    if (!import) return 1;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = Clock::now();
+        const double cpuStart = processCpuMs();
+        import->trigger();
+        QCoreApplication::processEvents();  // the repaint that the import scheduled
+        std::printf("import %.1f ms, cpu %.1f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                    processCpuMs() - cpuStart);
+    }
+    setPhotoDialogs(previous);
+    Form1 = nullptr;
+    return 0;
+}
+
 int makeBmp(const char* input, int width, int height, const char* output) {
     const QImage image = QImage(QString::fromLocal8Bit(input))
                              .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -127,6 +175,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "startup") == 0) return startup();
     if (argc >= 3 && std::strcmp(argv[1], "slider") == 0) return slider(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "open") == 0) return openPicture(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "import") == 0) return importPhoto(argv[2], std::atoi(argv[3]));
     if (argc >= 6 && std::strcmp(argv[1], "make-bmp") == 0)
         return makeBmp(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
     std::fprintf(stderr, "usage: app_measure startup | slider PICTURE | open PICTURE\n");

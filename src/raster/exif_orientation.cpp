@@ -97,9 +97,9 @@ Bitmap turnedUpright(Bitmap stored, int orientation) {
         for (int left = 0; left < upright.width(); left += kTile)
             for (int y = top; y < std::min(top + kTile, upright.height()); ++y) {
                 std::uint8_t* target = upright.row(y) + std::size_t(left) * 3;
-                const std::uint8_t* from = source + walk.first + y * walk.alongY + left * walk.alongX;
+                std::ptrdiff_t from = walk.first + y * walk.alongY + left * walk.alongX;
                 for (int x = left; x < std::min(left + kTile, upright.width()); ++x, target += 3, from += walk.alongX)
-                    std::memcpy(target, from, 3);
+                    std::memcpy(target, source + from, 3);
             }
     return upright;
 }

@@ -12,6 +12,7 @@
 #include "detect/photo.h"
 #include "imaging/binarize.h"
 #include "imaging/otsu.h"
+#include "raster/photo_io.h"
 #include "raster/picture_io.h"
 #include "test_files.h"
 
@@ -156,6 +157,9 @@ TEST(CliDetect, LargeLibrariesAreLoadedOnlyWhenNeeded) {
     ScratchDir scratch;
     const std::string bmp = bmpOf(scratch, "man-goatee");
     const std::string jpeg = sourceFile("tests/data/photos/man-goatee.jpg");
+    // A TIFF is read by the image library only (JPEG and PNG have readers of their own).
+    const std::string tiff = scratch.file("man-goatee.tif");
+    testing::writeBytes(tiff, encodePhoto(loadPhoto(jpeg), PhotoFormat::Tiff));
     const struct {
         std::string arguments;
         bool qt, openCv;
@@ -163,6 +167,7 @@ TEST(CliDetect, LargeLibrariesAreLoadedOnlyWhenNeeded) {
         {"frame " + bmp + " " + scratch.file("frame.bmp"), false, false},
         {"gray " + bmp + " " + scratch.file("gray.png") + " --format png", true, false},
         {"frame " + jpeg + " " + scratch.file("frame.bmp"), true, false},
+        {"frame " + tiff + " " + scratch.file("frame.bmp"), true, false},
         {"detect " + bmp, false, true},
     };
     for (const auto& command : commands) {
@@ -186,7 +191,7 @@ TEST(CliDetect, LargeLibrariesAreLoadedOnlyWhenNeeded) {
     EXPECT_EQ(detect.err.rfind("detect: Cannot load the face detector (" + modules + "/libmien_cascades.so: ", 0),
               0u)
         << detect.err;
-    const CommandRun photo = runCommand(scratch, alone + " frame " + jpeg + " " + scratch.file("frame.bmp"));
+    const CommandRun photo = runCommand(scratch, alone + " frame " + tiff + " " + scratch.file("frame.bmp"));
     EXPECT_EQ(photo.exitCode, 1);
     EXPECT_NE(photo.err.find("Cannot load the image readers (" + modules + "/libmien_qtcodecs.so: "),
               std::string::npos)

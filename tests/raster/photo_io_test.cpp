@@ -98,10 +98,21 @@ Bytes withExifOrientation(const Bytes& jpeg, std::uint16_t orientation) {
 
 TEST(PhotoDecode, LosslessFormatsGiveTheBitmapsPixels) {
     const Bitmap piece = photoPiece();
-    for (const PhotoFormat format : {PhotoFormat::Png, PhotoFormat::Tiff, PhotoFormat::Webp, PhotoFormat::Bmp}) {
-        SCOPED_TRACE(int(format));
-        EXPECT_TRUE(samePixels(decoded(encodePhoto(piece, format)), piece));
-    }
+    // Large enough that the image library's pictures are converted in several strips.
+    Bitmap tiled(400, 250);
+    for (int y = 0; y < tiled.height(); ++y)
+        for (int x = 0; x < tiled.width(); ++x) tiled.setPixel(x, y, piece.pixel(x % piece.width(), y % piece.height()));
+    for (const Bitmap* bitmap : {&piece, static_cast<const Bitmap*>(&tiled)})
+        for (const PhotoFormat format : {PhotoFormat::Png, PhotoFormat::Tiff, PhotoFormat::Webp, PhotoFormat::Bmp}) {
+            SCOPED_TRACE(std::to_string(bitmap->width()) + " " + std::to_string(int(format)));
+            EXPECT_TRUE(samePixels(decoded(encodePhoto(*bitmap, format)), *bitmap));
+        }
+    // With a transparent colour, converted strip by strip over white.
+    Bitmap keyed = tiled.copy();
+    keyed.setPixel(399, 249, rgb(1, 2, 3));
+    Bitmap expected = keyed.copy();
+    expected.setPixel(399, 249, clWhite);
+    EXPECT_TRUE(samePixels(decoded(encodePhoto(keyed, PhotoFormat::Tiff, rgb(1, 2, 3))), expected));
 }
 
 TEST(PhotoDecode, JpegIsCloseToTheBitmapAndSavesAsJpeg) {
