@@ -89,7 +89,7 @@ void TForm1::bindEvents() {
     };
     bindMouseDown(ui_->Image1, &TForm1::Image1MouseDown);
     bindMouseDown(ui_->Image2, &TForm1::Image2MouseDown);
-    bindMouseDown(ui_->Image3, &TForm1::pos);
+    bindMouseDown(ui_->Image3, &TForm1::SetRegionGrowSeed);
     connect(ui_->Image1, &PaneWidget::mouseMove, this,
             [this](int x, int y) { dispatch([=, this] { Image1MouseMove(x, y); }); });
     // Typing goes to the workbench, whose texts the commands read: in the corner and seed edits
