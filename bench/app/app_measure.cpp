@@ -6,6 +6,9 @@
 //   app_measure open PICTURE     peak resident memory around opening PICTURE, in MiB
 //   app_measure import PHOTO N   Photo > Import photo of PHOTO end to end (decode, working frame,
 //                                repaint of the panes), N times, each time in wall and CPU milliseconds
+//   app_measure history PHOTO N  imports PHOTO, then runs N picture commands (a cycle of seven kinds)
+//                                with undo on, each end to end; prints each command's milliseconds,
+//                                the history it leaves and the peak resident memory
 //   app_measure make-bmp IN W H OUT   IN (any format Qt reads) scaled to W x H, saved as a BMP
 #include <QAction>
 #include <QApplication>
@@ -20,6 +23,8 @@
 #include <ctime>
 #include <optional>
 #include <sys/resource.h>
+#include <time.h>
+#include <utility>
 #include <vector>
 
 #include "imaging/paths.h"
@@ -45,9 +50,23 @@ private:
     std::string name_;
 };
 
+// A message the commands leave (for example that a photo's proportions give no working frame)
+// goes nowhere: a measurement shows no box.
+class NoMessages : public MessageDialog {
+public:
+    void showMessage(const std::string&) override {}
+};
+
 void waitUntilShown(QWidget& window) {
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+// The process's CPU time: on a machine shared with other work, wall time mostly measures waiting.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double peakMiB() {
@@ -77,6 +96,8 @@ int slider(const char* picture) {
     Form1 = &window;
     OpenOnce dialogs(picture);
     setPictureDialogs(&dialogs);
+    NoMessages quiet;
+    setMessageDialog(&quiet);
     window.show();
     waitUntilShown(window);
     window.Open1Click();
@@ -90,8 +111,47 @@ int slider(const char* picture) {
     }
     std::sort(steps.begin(), steps.end());
     std::printf("slider step median %.0f us, slowest %.0f us\n", steps[steps.size() / 2], steps.back());
+    setMessageDialog(nullptr);
     setPictureDialogs(nullptr);
     Form1 = nullptr;
+    return 0;
+}
+
+// Seven kinds, so that the 50th command is of the first command's kind.
+int history(const char* photo, int count) {
+    dispatch(mien::installDefaults);
+    NoMessages quiet;
+    setMessageDialog(&quiet);
+    TForm1 window;
+    Form1 = &window;
+    window.show();
+    waitUntilShown(window);
+    window.runCommand("Import photo", [&] { return window.workbench().importPhoto(photo); });
+    QCoreApplication::processEvents();
+    const std::vector<std::pair<const char*, void (TForm1::*)()>> kinds{
+        {"grayscale", &TForm1::GrayScale1Click}, {"reverse", &TForm1::ColorReverse1Click},
+        {"skin-hsv", &TForm1::SkinColorSegmentation1Click}, {"sobel", &TForm1::SobelsEdgeSetection1Click},
+        {"low-pass", &TForm1::LPF1Click}, {"skin-ycbcr", &TForm1::YCbCr1Click},
+        {"threshold", &TForm1::ScrollBar1Change}};
+    auto* bar = window.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"));
+    for (int i = 0; i < count; ++i) {
+        const auto& [name, command] = kinds[std::size_t(i) % kinds.size()];
+        const auto start = Clock::now();
+        const double cpuStart = cpuMs();
+        if (command == &TForm1::ScrollBar1Change)
+            bar->setValue(40 + i);  // a step of its own: the command before it was no threshold
+        else
+            (window.*command)();
+        QCoreApplication::processEvents();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::printf("command %d %s %.1f ms (cpu %.1f ms)\n", i + 1, name, ms, cpuMs() - cpuStart);
+        std::fflush(stdout);
+    }
+    const mien::Session& session = window.session();
+    std::printf("history %zu steps, %.1f MiB held; peak memory %.1f MiB\n", session.history().undoCount(),
+                double(session.history().memoryBytes()) / (1 << 20), peakMiB());
+    Form1 = nullptr;
+    setMessageDialog(nullptr);
     return 0;
 }
 
@@ -121,13 +181,6 @@ private:
     std::string name_;
 };
 
-// The CPU time of all the process's threads: on a busy machine, wall time mostly measures waiting.
-double processCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 int importPhoto(const char* photo, int rounds) {
     dispatch(mien::installDefaults);
     TForm1 window;
@@ -140,11 +193,11 @@ int importPhoto(const char* photo, int rounds) {
     if (!import) return 1;
     for (int round = 0; round < rounds; ++round) {
         const auto start = Clock::now();
-        const double cpuStart = processCpuMs();
+        const double cpuStart = cpuMs();
         import->trigger();
         QCoreApplication::processEvents();  // the repaint that the import scheduled
         std::printf("import %.1f ms, cpu %.1f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-                    processCpuMs() - cpuStart);
+                    cpuMs() - cpuStart);
     }
     setPhotoDialogs(previous);
     Form1 = nullptr;
@@ -176,6 +229,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "slider") == 0) return slider(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "open") == 0) return openPicture(argv[2]);
     if (argc >= 4 && std::strcmp(argv[1], "import") == 0) return importPhoto(argv[2], std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "history") == 0) return history(argv[2], std::atoi(argv[3]));
     if (argc >= 6 && std::strcmp(argv[1], "make-bmp") == 0)
         return makeBmp(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
     std::fprintf(stderr, "usage: app_measure startup | slider PICTURE | open PICTURE\n");

@@ -2,6 +2,10 @@
 
 #include <system_error>
 
+#include <memory>
+#include <new>
+
+#include <xxhash.h>
 #include <zlib.h>
 
 #include "raster/failure.h"
@@ -33,13 +37,19 @@ Shared<T> sharedOr(T&& made, const Shared<T>& previous) {
 
 }  // namespace
 
+// Deflated into room that is not cleared first (a vector would zero as many bytes as it packs),
+// then kept at the size it came to.
 PackedBytes::PackedBytes(const std::uint8_t* data, std::size_t size) : size_(size) {
     uLongf packedSize = compressBound(uLong(size));
-    packed_.resize(packedSize);
-    if (compress2(packed_.data(), &packedSize, data, uLong(size), kPackLevel) != Z_OK)
+    const std::unique_ptr<std::uint8_t[]> room(new (std::nothrow) std::uint8_t[packedSize]);
+    if (!room || compress2(room.get(), &packedSize, data, uLong(size), kPackLevel) != Z_OK)
         throw Failure("Out of memory while keeping an undo step");
-    packed_.resize(packedSize);
-    packed_.shrink_to_fit();
+    packed_.assign(room.get(), room.get() + packedSize);
+}
+
+Digest digestOf(const std::uint8_t* data, std::size_t size) {
+    const XXH128_hash_t hash = XXH3_128bits(data, size);
+    return {hash.low64, hash.high64};
 }
 
 void PackedBytes::unpackInto(std::uint8_t* data, std::size_t size) const {
@@ -55,8 +65,14 @@ std::vector<std::uint8_t> PackedBytes::unpack() const {
     return bytes;
 }
 
+// A grid that did not change is told by its digest and not packed again.
 Shared<PackedGrid> shareGrid(const Grid& grid, const Shared<PackedGrid>& previous) {
-    return sharedOr(PackedGrid{grid.columns(), grid.rows(), PackedBytes(grid.bytes(), grid.byteCount())}, previous);
+    const Digest digest = digestOf(grid.bytes(), grid.byteCount());
+    if (previous && previous->columns == grid.columns() && previous->rows == grid.rows() &&
+        previous->digest == digest && previous->cells.size() == grid.byteCount())
+        return previous;
+    return std::make_shared<const PackedGrid>(
+        PackedGrid{grid.columns(), grid.rows(), digest, PackedBytes(grid.bytes(), grid.byteCount())});
 }
 
 void restoreGrid(const PackedGrid& packed, Grid& grid) {

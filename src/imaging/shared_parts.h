@@ -33,9 +33,19 @@ private:
     std::vector<std::uint8_t> packed_;
 };
 
+// The 128-bit XXH3 of some bytes: two grids of the same size with the same digest hold the same
+// cells, which tells an unchanged grid without packing it again.
+struct Digest {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    friend bool operator==(const Digest&, const Digest&) = default;
+};
+Digest digestOf(const std::uint8_t* data, std::size_t size);
+
 struct PackedGrid {
     int columns = 0;
     int rows = 0;
+    Digest digest;  // of the cells as unpacked
     PackedBytes cells;
     friend bool operator==(const PackedGrid&, const PackedGrid&) = default;
 };

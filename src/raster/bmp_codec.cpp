@@ -206,21 +206,31 @@ void decodeMaskedRow(const BmpLayout& layout, const std::uint8_t* src, std::uint
     }
 }
 
-Bitmap decodeUncompressed(const BmpLayout& layout, const ByteReader& in) {
+// Rows 0, rowStep, 2 rowStep ... of the picture, counted from the top.
+Bitmap decodeUncompressed(const BmpLayout& layout, const ByteReader& in, int rowStep = 1) {
     const std::uint64_t bitsPerRow = std::uint64_t(layout.width) * std::uint64_t(layout.bitCount);
     const std::uint64_t rowBytes = storedRowBytes(layout.width, layout.bitCount);
     // The last row's padding may be missing; its pixels may not.
     const std::uint64_t needed = rowBytes * std::uint64_t(layout.height - 1) + (bitsPerRow + 7) / 8;
     in.require(layout.dataOffset, needed);
-    Bitmap bitmap = Bitmap::forOverwrite(layout.width, layout.height);
-    for (int fileRow = 0; fileRow < layout.height; ++fileRow) {
+    Bitmap bitmap = Bitmap::forOverwrite(layout.width, (layout.height + rowStep - 1) / rowStep);
+    for (int row = 0; row < bitmap.height(); ++row) {
+        const int top = row * rowStep;
+        const int fileRow = layout.topDown ? top : layout.height - 1 - top;
         const std::uint8_t* src = in.data() + layout.dataOffset + rowBytes * std::uint64_t(fileRow);
-        std::uint8_t* dst = bitmap.row(layout.topDown ? fileRow : layout.height - 1 - fileRow);
+        std::uint8_t* dst = bitmap.row(row);
         if (layout.bitCount == 24) std::memcpy(dst, src, std::size_t(layout.width) * 3);
         else if (layout.bitCount <= 8) decodeIndexedRow(layout, src, dst);
         else decodeMaskedRow(layout, src, dst);
     }
     return bitmap;
+}
+
+Bitmap everyNthRow(const Bitmap& bitmap, int rowStep) {
+    Bitmap rows = Bitmap::forOverwrite(bitmap.width(), (bitmap.height() + rowStep - 1) / rowStep);
+    for (int row = 0; row < rows.height(); ++row)
+        std::memcpy(rows.row(row), bitmap.row(row * rowStep), std::size_t(bitmap.width()) * 3);
+    return rows;
 }
 
 // A stretch of one run that lands inside the picture: `count` pixels from column `x` of bitmap
@@ -370,6 +380,15 @@ Bitmap decodeBmp(const std::uint8_t* data, std::size_t size) {
     Bitmap bitmap = decodeUncompressed(layout, in);
     bitmap.monochrome = layout.bitCount == 1;
     return bitmap;
+}
+
+BmpRows decodeBmpRows(const std::uint8_t* data, std::size_t size, int mostRows) {
+    const ByteReader in(data, size, msg::kBitmapNotValid);
+    const BmpLayout layout = readLayout(in);
+    const int rowStep = std::max(1, (layout.height + mostRows - 1) / std::max(1, mostRows));
+    if (layout.compression == kRle8 || layout.compression == kRle4)
+        return {everyNthRow(decodeRle(layout, in), rowStep), layout.height, rowStep};
+    return {decodeUncompressed(layout, in, rowStep), layout.height, rowStep};
 }
 
 namespace {

@@ -42,6 +42,15 @@ FileContent readFileContent(const std::string& fileName, std::size_t maxBytes);
 // BMP decoding of every depth and compression that real files use, converted to 24 bits;
 // "Bitmap image is not valid" for anything malformed, before any large allocation.
 Bitmap decodeBmp(const std::uint8_t* data, std::size_t size);
+// Every rowStep-th row of a BMP, from the top row on, as decodeBmp decodes them, with rowStep the
+// smallest that leaves at most `mostRows` rows; of an uncompressed file only those rows are read.
+// For a look at a large picture: a preview scales them to the picture's proportions.
+struct BmpRows {
+    Bitmap rows;
+    int height = 0;  // the picture's
+    int rowStep = 1;
+};
+BmpRows decodeBmpRows(const std::uint8_t* data, std::size_t size, int mostRows);
 // Where a plain 24-bit BMP (uncompressed, as encodeBmp24 writes them) keeps its rows: file row
 // r, the bitmap's row r when topDown and height - 1 - r otherwise, starts at dataOffset + r times
 // the row's padded length.

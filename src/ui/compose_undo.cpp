@@ -54,8 +54,8 @@ void ComposeUndo::run(const std::string& label, const std::function<void()>& com
 void ComposeUndo::undo() {
     if (!history_.canUndo()) return;
     auto step = history_.takeUndo();
-    ComposeSnapshot after = capture(&step.state);
-    restore(step.state);
+    ComposeSnapshot after = capture(&*step.state);
+    restore(*step.state);
     step.state = std::move(after);
     history_.pushRedo(std::move(step));
     refreshMenu();
@@ -64,8 +64,8 @@ void ComposeUndo::undo() {
 void ComposeUndo::redo() {
     if (!history_.canRedo()) return;
     auto step = history_.takeRedo();
-    ComposeSnapshot before = capture(&step.state);
-    restore(step.state);
+    ComposeSnapshot before = capture(&*step.state);
+    restore(*step.state);
     step.state = std::move(before);
     history_.pushUndo(std::move(step));
     refreshMenu();

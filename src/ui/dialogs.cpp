@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -10,6 +11,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <filesystem>
 
 #include "raster/picture_io.h"
 #include "ui/dispatch.h"
@@ -120,24 +123,68 @@ PicturePreview::PicturePreview(QWidget* parent) : QLabel(parent) {
     setFixedSize(kPreviewSide, kPreviewSide);
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::StyledPanel);
+    reader_.setMaxThreadCount(1);
 }
 
-void PicturePreview::showFile(const QString& fileName) {
+PicturePreview::~PicturePreview() {
+    reader_.clear();
+    reader_.waitForDone();
+}
+
+namespace {
+
+// A BMP read through a map of the file: of a large one, only the rows the preview uses are read.
+QImage bmpPreview(const QString& fileName, const QSize& area) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return {};
+    const uchar* bytes = file.map(0, file.size());
+    if (!bytes) return {};
+    // Twice the rows the area shows, for the smooth scaling to average.
+    const BmpRows read = decodeBmpRows(bytes, std::size_t(file.size()), 2 * area.height());
+    const QImage rows = toQImage(read.rows, false);
+    if (rows.isNull()) return {};
+    const QSize whole(rows.width(), read.height);
+    if (whole.width() <= area.width() && whole.height() <= area.height()) return rows;
+    return rows.scaled(whole.scaled(area, Qt::KeepAspectRatio), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage picturePreview(const QString& fileName, const QSize& area) {
+    const std::string name = fileName.toStdString();
+    if (QFileInfo(fileName).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0 &&
+        std::filesystem::is_regular_file(name))
+        return bmpPreview(fileName, area);
     Picture picture;
-    try {
-        loadPicture(picture, fileName.toStdString());
-    } catch (const std::exception&) {
-        clear();  // not a picture, or one that does not load: nothing to show
-        return;
-    }
+    loadPicture(picture, name);
     const QImage image = toQImage(picture);
-    if (image.isNull()) {
-        clear();
-        return;
-    }
-    const QSize area = contentsRect().size();
     const bool fits = image.width() <= area.width() && image.height() <= area.height();
-    setPixmap(QPixmap::fromImage(fits ? image : image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return fits ? image : image.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+void PicturePreview::showFile(const QString& fileName) {
+    const int request = ++*latestRequest_;
+    clear();
+    reader_.clear();  // previews asked for and not yet begun are passed
+    const QSize area = contentsRect().size();
+    const std::shared_ptr<std::atomic<int>> latest = latestRequest_;
+    reader_.start([this, latest, request, fileName, area] {
+        if (*latest != request) return;
+        QImage image;
+        try {
+            image = picturePreview(fileName, area);
+        } catch (const std::exception&) {
+            // not a picture, or one that does not load: nothing to show
+        }
+        QMetaObject::invokeMethod(this, [this, request, image] { showImage(request, image); }, Qt::QueuedConnection);
+    });
+}
+
+void PicturePreview::showImage(int request, const QImage& image) {
+    if (request != *latestRequest_) return;
+    if (image.isNull()) clear();
+    else setPixmap(QPixmap::fromImage(image));
+    emit shown();
 }
 
 PictureDialogs& pictureDialogs() {

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QStringList>
+#include <QThreadPool>
+#include <atomic>
 
 class QWidget;
 
@@ -32,12 +34,26 @@ std::unique_ptr<QFileDialog> makePictureDialog(QWidget* parent, QFileDialog::Acc
                                                const std::string& fileName);
 
 // The open dialog's preview: the picture of a file scaled down to fit the area, keeping its
-// proportions; empty for a file that does not load as a picture and for a metafile.
+// proportions; empty for a file that does not load as a picture and for a metafile. The picture
+// is read and scaled on a thread of its own, a large BMP from every so many of its rows only, so
+// that the dialog answers meanwhile; a file passed before its preview came is dropped.
 class PicturePreview : public QLabel {
     Q_OBJECT
 public:
     explicit PicturePreview(QWidget* parent = nullptr);
+    ~PicturePreview() override;
+    // Empties the preview at once and shows the file's picture when it is ready.
     void showFile(const QString& fileName);
+
+signals:
+    // The preview of the file named last is up (or the file has none).
+    void shown();
+
+private:
+    void showImage(int request, const QImage& image);
+
+    QThreadPool reader_;
+    std::shared_ptr<std::atomic<int>> latestRequest_ = std::make_shared<std::atomic<int>>(0);
 };
 
 PictureDialogs& pictureDialogs();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "raster/failure.h"
 
@@ -46,8 +48,13 @@ void restoreWorkingFile(const Shared<FileImage>& wanted, const Shared<FileImage>
     if (!file.empty() && wanted != current) restoreFile(*wanted, file);
 }
 
+// Without the current grid's piece, its digest tells whether it already holds what is wanted.
 void restoreChangedGrid(const Shared<PackedGrid>& wanted, const Shared<PackedGrid>& current, Grid& grid) {
-    if (wanted != current) restoreGrid(*wanted, grid);
+    if (wanted == current) return;
+    if (!current && grid.columns() == wanted->columns && grid.rows() == wanted->rows &&
+        digestOf(grid.bytes(), grid.byteCount()) == wanted->digest)
+        return;
+    restoreGrid(*wanted, grid);
 }
 
 std::filesystem::path inFolder(const std::string& file, const std::filesystem::path& folder) {
@@ -72,6 +79,62 @@ RecipeStep placed(RecipeStep step, const ReplayPlace& place) {
     return step;
 }
 
+// Commands that give the same state again from the same state and reach nothing outside it but
+// the working files, which the snapshots hold: a step of them can be made again instead of kept.
+// Open and Recall read the user's files, which may have changed since; the saves write them.
+bool replayable(const Recipe& steps) {
+    const auto replays = [](const RecipeStep& step) {
+        switch (step.kind) {
+            case Kind::Open:
+            case Kind::Recall:
+            case Kind::Save:
+            case Kind::SaveSelection:
+            case Kind::Undo:
+            case Kind::Redo: return false;
+            default: return true;
+        }
+    };
+    return !steps.steps.empty() && std::all_of(steps.steps.begin(), steps.steps.end(), replays);
+}
+
+bool sameProbe(const std::optional<ProbeReadout>& a, const std::optional<ProbeReadout>& b) {
+    const auto fields = [](const ProbeReadout& p) {
+        return std::tie(p.red, p.green, p.blue, p.y, p.cb, p.cr, p.x, p.yPosition);
+    };
+    return a.has_value() == b.has_value() && (!a || fields(*a) == fields(*b));
+}
+
+bool samePlace(const ImagePane& a, const ImagePane& b) {
+    return std::tie(a.left, a.top, a.width, a.height, a.autoSize, a.transparent) ==
+           std::tie(b.left, b.top, b.width, b.height, b.autoSize, b.transparent);
+}
+
+// The state's small parts alike: panes without their pictures, counters, lists and texts.
+bool sameSmallParts(const WorkbenchState& a, const WorkbenchState& b) {
+    const Workspace& p = a.workspace;
+    const Workspace& q = b.workspace;
+    const auto counters = [](const Workspace& w) {
+        return std::tie(w.MaskWidth, w.MaskHeight, w.LandmarkX, w.LandmarkY, w.LandmarkCount, w.BezierCount,
+                        w.BoxClickPhase);
+    };
+    const auto texts = [](const WorkbenchState& s) {
+        return std::tie(s.edits, s.landmarkLines, s.openFileName, s.saveFileName, s.saveResultFileName,
+                        s.openedAsPhoto);
+    };
+    return samePlace(a.source, b.source) && samePlace(a.selection, b.selection) && samePlace(a.result, b.result) &&
+           samePlace(a.binarization, b.binarization) && counters(p) == counters(q) &&
+           p.BezierPoints == q.BezierPoints && texts(a) == texts(b) && sameProbe(a.probe, b.probe);
+}
+
+// `after` was captured with `before` as its previous snapshot, so an unchanged part is the same piece.
+bool sameState(const SessionSnapshot& after, const SessionSnapshot& before) {
+    return after.source == before.source && after.selection == before.selection && after.result == before.result &&
+           after.binarization == before.binarization && after.filterGrid == before.filterGrid &&
+           after.maskGrid == before.maskGrid && after.maskSnapshot == before.maskSnapshot &&
+           after.maskFrame == before.maskFrame && after.growResult == before.growResult &&
+           sameSmallParts(after.rest, before.rest);
+}
+
 }  // namespace
 
 std::size_t SessionSnapshot::restBytes() const {
@@ -82,11 +145,30 @@ std::size_t SessionSnapshot::restBytes() const {
 
 Session::Session(Workbench& workbench, Steps::Limits limits) : workbench_(workbench), history_(limits) {}
 
+// The piece of `previous` when the picture did not change since; otherwise the same picture kept
+// by an older step (Recall and Open bring back a picture the history often holds already), or a
+// new piece. Pictures that differ mostly differ in their first rows, where the comparison stops.
+Shared<Picture> Session::sharedPicture(const Picture& picture, Shared<Picture> SessionSnapshot::*slot,
+                                       const SessionSnapshot* previous) const {
+    if (previous && samePicture(*(previous->*slot), picture)) return previous->*slot;
+    std::vector<const Picture*> compared;
+    if (previous) compared.push_back((previous->*slot).get());
+    for (std::size_t i = history_.undoCount(); i-- > 0;) {
+        const std::optional<SessionSnapshot>& kept = history_.undoStep(i).state;
+        if (!kept) continue;
+        const Shared<Picture>& candidate = (*kept).*slot;
+        if (std::find(compared.begin(), compared.end(), candidate.get()) != compared.end()) continue;
+        if (samePicture(*candidate, picture)) return candidate;
+        compared.push_back(candidate.get());
+    }
+    return std::make_shared<const Picture>(picture);
+}
+
 SessionSnapshot Session::capture(const SessionSnapshot* previous) {
     WorkbenchState& state = workbench_.state();
     const WorkingFiles& files = workbench_.files();
-    const auto earlier = [previous](Shared<Picture> SessionSnapshot::*picture) {
-        return previous ? previous->*picture : nullptr;
+    const auto picture = [&](const Picture& current, Shared<Picture> SessionSnapshot::*slot) {
+        return sharedPicture(current, slot, previous);
     };
     const auto earlierGrid = [previous](Shared<PackedGrid> SessionSnapshot::*grid) {
         return previous ? previous->*grid : nullptr;
@@ -94,12 +176,12 @@ SessionSnapshot Session::capture(const SessionSnapshot* previous) {
     const auto earlierFile = [previous](Shared<FileImage> SessionSnapshot::*file) {
         return previous ? previous->*file : nullptr;
     };
-    return SessionSnapshot{
+    lastCapture_ = SessionSnapshot{
         withoutPicturesAndGrids(state),
-        sharePicture(state.source.picture, earlier(&SessionSnapshot::source)),
-        sharePicture(state.selection.picture, earlier(&SessionSnapshot::selection)),
-        sharePicture(state.result.picture, earlier(&SessionSnapshot::result)),
-        sharePicture(state.binarization.picture, earlier(&SessionSnapshot::binarization)),
+        picture(state.source.picture, &SessionSnapshot::source),
+        picture(state.selection.picture, &SessionSnapshot::selection),
+        picture(state.result.picture, &SessionSnapshot::result),
+        picture(state.binarization.picture, &SessionSnapshot::binarization),
         shareGrid(state.workspace.FilterGrid, earlierGrid(&SessionSnapshot::filterGrid)),
         shareGrid(state.workspace.MaskGrid, earlierGrid(&SessionSnapshot::maskGrid)),
         shareGrid(state.workspace.MaskSnapshot, earlierGrid(&SessionSnapshot::maskSnapshot)),
@@ -107,11 +189,12 @@ SessionSnapshot Session::capture(const SessionSnapshot* previous) {
         shareWorkingFile(files.growResult, earlierFile(&SessionSnapshot::growResult)),
         marks_,
     };
+    return *lastCapture_;
 }
 
-// `current` is the snapshot of the state being replaced: what it shares with `wanted` is
-// already in place and is not unpacked or rewritten.
-void Session::restore(const SessionSnapshot& wanted, const SessionSnapshot& current) {
+// `current`, when given, is the snapshot of the state being replaced: what it shares with
+// `wanted` is already in place and is not unpacked or rewritten.
+void Session::restore(const SessionSnapshot& wanted, const SessionSnapshot* current) {
     WorkbenchState& state = workbench_.state();
     Workspace& workspace = state.workspace;
     Grid filterGrid = std::move(workspace.FilterGrid);
@@ -121,17 +204,19 @@ void Session::restore(const SessionSnapshot& wanted, const SessionSnapshot& curr
     workspace.FilterGrid = std::move(filterGrid);
     workspace.MaskGrid = std::move(maskGrid);
     workspace.MaskSnapshot = std::move(maskSnapshot);
-    restoreChangedGrid(wanted.filterGrid, current.filterGrid, workspace.FilterGrid);
-    restoreChangedGrid(wanted.maskGrid, current.maskGrid, workspace.MaskGrid);
-    restoreChangedGrid(wanted.maskSnapshot, current.maskSnapshot, workspace.MaskSnapshot);
+    const auto in = [current]<class Part>(Part SessionSnapshot::*part) { return current ? current->*part : Part(); };
+    restoreChangedGrid(wanted.filterGrid, in(&SessionSnapshot::filterGrid), workspace.FilterGrid);
+    restoreChangedGrid(wanted.maskGrid, in(&SessionSnapshot::maskGrid), workspace.MaskGrid);
+    restoreChangedGrid(wanted.maskSnapshot, in(&SessionSnapshot::maskSnapshot), workspace.MaskSnapshot);
     state.source.picture = *wanted.source;
     state.selection.picture = *wanted.selection;
     state.result.picture = *wanted.result;
     state.binarization.picture = *wanted.binarization;
     const WorkingFiles& files = workbench_.files();
-    restoreWorkingFile(wanted.maskFrame, current.maskFrame, files.maskFrame);
-    restoreWorkingFile(wanted.growResult, current.growResult, files.growResult);
+    restoreWorkingFile(wanted.maskFrame, in(&SessionSnapshot::maskFrame), files.maskFrame);
+    restoreWorkingFile(wanted.growResult, in(&SessionSnapshot::growResult), files.growResult);
     marks_ = wanted.marks;
+    lastCapture_ = wanted;
 }
 
 Notice Session::execute(const RecipeStep& step) {
@@ -195,39 +280,70 @@ Notice Session::perform(const RecipeStep& step) {
         recorded_.steps.back() = step;
         return notice;
     }
-    SessionSnapshot before = capture(history_.latest());
+    SessionSnapshot before = capture(lastCapture_ ? &*lastCapture_ : history_.latest());
     Notice notice;
     try {
         notice = execute(step);
     } catch (...) {
-        // What the command changed before it failed can be taken back; the recipe leaves it out.
-        history_.record({stepLabel(step), std::move(before), Recipe{}, {}});
+        recordFailed(stepLabel(step), std::move(before));
         throw;
     }
     track(step, firstCorner);
     recorded_.steps.push_back(step);
-    history_.record({stepLabel(step), std::move(before), Recipe{{step}}, key});
+    Recipe payload{{step}};
+    const bool replays = replayable(payload);
+    history_.record({stepLabel(step), std::move(before), std::move(payload), key, replays});
     return notice;
 }
 
+void Session::replay(const Recipe& steps) {
+    lastCapture_.reset();
+    for (const RecipeStep& step : steps.steps) {
+        const bool firstCorner = workbench_.state().workspace.BoxClickPhase == 1;
+        execute(step);
+        track(step, firstCorner);
+    }
+}
+
+// The state after the newest undo step's command, made again: the nearest kept state before it
+// with the commands since done again.
+void Session::rebuildAfterNewest() {
+    std::size_t kept = history_.undoCount() - 1;
+    while (!history_.undoStep(kept).state) --kept;
+    restore(*history_.undoStep(kept).state, nullptr);
+    for (std::size_t i = kept; i < history_.undoCount(); ++i) replay(history_.undoStep(i).payload);
+}
+
 Notice Session::performUnrecorded(const std::string& label, const std::function<Notice()>& command) {
-    SessionSnapshot before = capture(history_.latest());
+    SessionSnapshot before = capture(lastCapture_ ? &*lastCapture_ : history_.latest());
     Notice notice;
     try {
         notice = command();
     } catch (...) {
-        history_.record({label, std::move(before), Recipe{}, {}});
+        recordFailed(label, std::move(before));
         throw;
     }
     history_.record({label, std::move(before), Recipe{}, {}});
     return notice;
 }
 
+// A failed command leaves no step when it changed nothing. What it changed before it failed, where
+// a command's failure leaves some of its work in place, can be taken back; the recipe leaves it out.
+void Session::recordFailed(const std::string& label, SessionSnapshot before) {
+    if (sameState(capture(&before), before)) return;
+    history_.record({label, std::move(before), Recipe{}, {}});
+}
+
+// A step whose command can be done again goes to the redo side without a state: redo does it again.
 void Session::undo() {
     if (!history_.canUndo()) return;
     Steps::Step step = history_.takeUndo();
-    SessionSnapshot after = capture(&step.state);
-    restore(step.state, after);
+    std::optional<SessionSnapshot> after;
+    if (!step.replayable) after = capture(step.state ? &*step.state : history_.latest());
+    if (step.state)
+        restore(*step.state, after ? &*after : nullptr);
+    else
+        rebuildAfterNewest();
     recorded_.steps.resize(recorded_.steps.size() - step.payload.steps.size());
     step.state = std::move(after);
     history_.pushRedo(std::move(step));
@@ -236,8 +352,12 @@ void Session::undo() {
 void Session::redo() {
     if (!history_.canRedo()) return;
     Steps::Step step = history_.takeRedo();
-    SessionSnapshot before = capture(&step.state);
-    restore(step.state, before);
+    std::optional<SessionSnapshot> before;
+    if (step.state || !history_.canRebuildNext()) before = capture(step.state ? &*step.state : history_.latest());
+    if (step.state)
+        restore(*step.state, &*before);
+    else
+        replay(step.payload);
     recorded_.steps.insert(recorded_.steps.end(), step.payload.steps.begin(), step.payload.steps.end());
     step.state = std::move(before);
     history_.pushUndo(std::move(step));

@@ -67,7 +67,7 @@ public:
 
     // Runs one command as one undo step; a threshold step right after a threshold step, or an
     // edit of the same control right after one, joins it. Undo and redo steps undo and redo. A
-    // failing command stays an undo step (what it changed can be taken back) and is not recorded.
+    // failing command is not recorded, and leaves an undo step only when it changed something.
     Notice perform(const RecipeStep& step);
     // Runs a command that is no recipe step (Import photo, Detect features) as one undo step
     // named `label`; the recipe does not record it.
@@ -90,14 +90,23 @@ public:
 
 private:
     SessionSnapshot capture(const SessionSnapshot* previous);
-    void restore(const SessionSnapshot& wanted, const SessionSnapshot& current);
+    Shared<Picture> sharedPicture(const Picture& picture, Shared<Picture> SessionSnapshot::*slot,
+                                  const SessionSnapshot* previous) const;
+    void restore(const SessionSnapshot& wanted, const SessionSnapshot* current);
+    // Does a step's commands again, as perform() did them, without recording them.
+    void replay(const Recipe& steps);
+    void rebuildAfterNewest();
     Notice execute(const RecipeStep& step);
+    void recordFailed(const std::string& label, SessionSnapshot before);
     void track(const RecipeStep& step, bool firstCorner);
     // Runs a step of a recipe; a failure or a notice is thrown with `where` before its message.
     void performOrThrow(const RecipeStep& step, const std::string& where);
 
     Workbench& workbench_;
     Steps history_;
+    // The snapshot taken last, for the next one to share what did not change since: the history
+    // may have let go of it already. Nothing after an undo or redo that made the state again.
+    std::optional<SessionSnapshot> lastCapture_;
     Recipe recorded_;
     MarkTracking marks_;
 };

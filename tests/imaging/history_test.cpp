@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -89,6 +90,26 @@ TEST(History, SharedPartsCountOnceAgainstTheMemoryBound) {
     // 34 bytes: over 30 while any older step still points at the shared part, so all the older
     // steps go; the step just recorded always stays.
     EXPECT_EQ(undoLabels(history), (std::vector<std::string>{"own"}));
+}
+
+// Ten steps of 100 bytes each in a history of 450: the states that can be made again go, spread
+// out, and every step stays undoable; a step after one that cannot be replayed keeps its state.
+TEST(History, StatesThatCanBeMadeAgainGoBeforeAnyStep) {
+    ToyHistory history({.maxSteps = 100, .maxBytes = 450});
+    for (int i = 0; i < 10; ++i) {
+        const std::string label(100, char('a' + i));
+        history.record({label, ToySnapshot{{std::make_shared<const std::string>(label)}}, {}, {}, i != 6});
+    }
+    EXPECT_EQ(history.undoCount(), 10u);
+    EXPECT_LE(history.memoryBytes(), 450u);
+    EXPECT_TRUE(history.undoStep(0).state);
+    EXPECT_TRUE(history.undoStep(7).state) << "the step before it cannot make it again";
+    std::size_t run = 0, longest = 0;
+    for (std::size_t i = 0; i < history.undoCount(); ++i) {
+        run = history.undoStep(i).state ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 3u);
 }
 
 }  // namespace

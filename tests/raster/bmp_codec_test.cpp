@@ -197,6 +197,33 @@ TEST(DecodeBmp, EveryDepthAndCompressionGivesTheRightPixels) {
     }
 }
 
+// Every case, and a tall 24-bit picture stored either way up, read every so many rows: the rows
+// of the whole decode, from the top one on.
+TEST(DecodeBmpRows, GivesEveryNthRowOfTheWholeDecode) {
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const DecodeCase& c : decodeCases()) files.push_back({c.name, buildBmp(c.layout)});
+    Bitmap tall(5, 23);
+    for (int y = 0; y < tall.height(); ++y) tall.setPixel(y % 5, y, rgb(y * 10, 255 - y, y));
+    files.push_back({"24-bit tall", encodeBmp24(tall)});
+    Bytes topDown = encodeBmp24(tall);
+    topDown[22] = std::uint8_t(-23);  // the height negated, the rows then read in reverse
+    topDown[23] = topDown[24] = topDown[25] = 0xFF;
+    files.push_back({"24-bit tall top-down", topDown});
+    for (const auto& [name, bytes] : files)
+        for (const int mostRows : {1, 2, 4, 7, 23, 100}) {
+            SCOPED_TRACE(name + " at most " + std::to_string(mostRows));
+            const Bitmap whole = decode(bytes);
+            const BmpRows read = decodeBmpRows(bytes.data(), bytes.size(), mostRows);
+            EXPECT_EQ(read.height, whole.height());
+            EXPECT_LE(read.rows.height(), mostRows);
+            ASSERT_EQ(read.rows.height(), (whole.height() + read.rowStep - 1) / read.rowStep);
+            ASSERT_EQ(read.rows.width(), whole.width());
+            for (int row = 0; row < read.rows.height(); ++row)
+                for (int x = 0; x < whole.width(); ++x)
+                    EXPECT_EQ(read.rows.pixel(x, row), whole.pixel(x, row * read.rowStep)) << x << "," << row;
+        }
+}
+
 // Only the pixel count is capped: a side may be far longer than any screen.
 TEST(DecodeBmp, LongRowsAndColumnsLoadWithinThePixelCap) {
     struct Case {

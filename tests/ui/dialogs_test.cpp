@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,6 +27,13 @@ protected:
 
     QTemporaryDir dir_;
 };
+
+// Shows the file in the preview and waits until its preview is up.
+void showAndWait(PicturePreview& preview, const std::string& fileName) {
+    QSignalSpy shown(&preview, &PicturePreview::shown);
+    preview.showFile(QString::fromStdString(fileName));
+    ASSERT_TRUE(shown.wait(10000)) << fileName;
+}
 
 QStringList listedPatterns(const QFileDialog& dialog) {
     const auto* files = dialog.findChild<QFileSystemModel*>();
@@ -73,13 +81,16 @@ TEST_F(PictureDialogTest, OnlyTheOpenDialogPreviewsTheSelection) {
     Bitmap small(30, 20);
     small.setPixel(0, 0, clRed);
     writeBitmap("small.bmp", small);
+    QSignalSpy previewed(preview, &PicturePreview::shown);
     emit dialog->currentChanged(QString::fromStdString(file("small.bmp")));
+    ASSERT_TRUE(previewed.wait(10000));
     const QImage shown = preview->pixmap().toImage();
     ASSERT_EQ(shown.size(), QSize(30, 20)) << "a picture that fits is shown at its size";
     EXPECT_EQ(shown.pixel(0, 0), qRgb(255, 0, 0));
 
     std::ofstream(file("broken.bmp")) << "not a bitmap";
     emit dialog->currentChanged(QString::fromStdString(file("broken.bmp")));
+    ASSERT_TRUE(previewed.wait(10000));
     EXPECT_TRUE(preview->pixmap().isNull());
 }
 
@@ -88,15 +99,39 @@ TEST_F(PictureDialogTest, PreviewScalesALargePictureDownKeepingItsProportions) {
     const QSize area = preview.contentsRect().size();
     writeBitmap("wide.bmp", Bitmap(area.width() * 4, area.height()));
     writeBitmap("tall.bmp", Bitmap(10, area.height() * 2));
-    preview.showFile(QString::fromStdString(file("wide.bmp")));
+    showAndWait(preview, file("wide.bmp"));
     EXPECT_EQ(preview.pixmap().size(), QSize(area.width(), area.height() / 4));
-    preview.showFile(QString::fromStdString(file("tall.bmp")));
+    showAndWait(preview, file("tall.bmp"));
     EXPECT_EQ(preview.pixmap().size(), QSize(5, area.height()));
     for (const char* nothing : {"missing.bmp", "photo.jpg", ""}) {
         preview.showFile(QString::fromStdString(file("wide.bmp")));
-        preview.showFile(QString::fromStdString(*nothing ? file(nothing) : std::string()));
+        showAndWait(preview, *nothing ? file(nothing) : std::string());
         EXPECT_TRUE(preview.pixmap().isNull()) << nothing;
     }
+}
+
+// Stepping through large pictures: the window's thread reads none of them, the preview of each
+// file passed is dropped, and the last one's comes up, read from some of its rows only.
+TEST_F(PictureDialogTest, PreviewsComeOffTheWindowsThreadAndPassedOnesAreDropped) {
+    const std::vector<TColor> colours{clRed, clGreen, clBlue, clYellow, rgb(255, 0, 255)};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        Bitmap large(1800, 1200);
+        for (int y = 0; y < large.height(); ++y)
+            for (int x = 0; x < large.width(); ++x) large.setPixel(x, y, colours[i]);
+        writeBitmap(("large" + std::to_string(i) + ".bmp").c_str(), large);
+    }
+    PicturePreview preview;
+    QSignalSpy shown(&preview, &PicturePreview::shown);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        preview.showFile(QString::fromStdString(file(("large" + std::to_string(i) + ".bmp").c_str())));
+        EXPECT_TRUE(preview.pixmap().isNull()) << "the preview is not made on the window's thread";
+    }
+    ASSERT_TRUE(shown.wait(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 1);
+    const QImage image = preview.pixmap().toImage();
+    ASSERT_EQ(image.size(), QSize(preview.contentsRect().width(), preview.contentsRect().width() * 2 / 3));
+    EXPECT_EQ(image.pixel(image.width() / 2, image.height() / 2), qRgb(255, 0, 255));
 }
 
 }  // namespace

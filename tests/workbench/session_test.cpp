@@ -111,25 +111,45 @@ protected:
     Session session_{bench_};
 };
 
+std::size_t statesLetGo(const Session& session) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < session.history().undoCount(); ++i) count += !session.history().undoStep(i).state;
+    return count;
+}
+
+// With room for every state, and with room for a few only, where the states let go are made again
+// from the nearest kept one.
 TEST_F(SessionTest, EveryCommandIsUndoneAndRedoneExactlyWithItsWorkingFiles) {
-    std::vector<Observed> states{observe(bench_)};
-    for (const RecipeStep& step : everyCommand()) {
-        SCOPED_TRACE(stepLabel(step));
-        ASSERT_FALSE(session_.perform(step));
-        states.push_back(observe(bench_));
-        ASSERT_FALSE(states.back() == states[states.size() - 2]) << "the step changed nothing";
+    for (const std::size_t budget : {std::size_t(256) << 20, std::size_t(2) << 20}) {
+        SCOPED_TRACE(budget);
+        Workbench bench(scratch_.path());
+        Session session(bench, {.maxSteps = 1000, .maxBytes = budget});
+        std::vector<Observed> states{observe(bench)};
+        for (const RecipeStep& step : everyCommand()) {
+            SCOPED_TRACE(stepLabel(step));
+            ASSERT_FALSE(session.perform(step));
+            states.push_back(observe(bench));
+            ASSERT_FALSE(states.back() == states[states.size() - 2]) << "the step changed nothing";
+        }
+        EXPECT_EQ(session.history().undoCount(), everyCommand().size());
+        EXPECT_EQ(statesLetGo(session) > 0, budget < (std::size_t(256) << 20));
+        for (std::size_t i = states.size() - 1; i > 0; --i) {
+            session.undo();
+            EXPECT_TRUE(observe(bench) == states[i - 1]) << "after undoing step " << i;
+        }
+        EXPECT_TRUE(session.undoLabel().empty());
+        EXPECT_TRUE(session.recorded().steps.empty());
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            session.redo();
+            EXPECT_TRUE(observe(bench) == states[i]) << "after redoing step " << i;
+        }
+        EXPECT_EQ(session.recorded().steps, everyCommand());
+        // Undone half way and done again from there.
+        for (std::size_t i = 0; i < 8; ++i) session.undo();
+        EXPECT_TRUE(observe(bench) == states[states.size() - 9]);
+        session.redo();
+        EXPECT_TRUE(observe(bench) == states[states.size() - 8]);
     }
-    for (std::size_t i = states.size() - 1; i > 0; --i) {
-        session_.undo();
-        EXPECT_TRUE(observe(bench_) == states[i - 1]) << "after undoing step " << i;
-    }
-    EXPECT_TRUE(session_.undoLabel().empty());
-    EXPECT_TRUE(session_.recorded().steps.empty());
-    for (std::size_t i = 1; i < states.size(); ++i) {
-        session_.redo();
-        EXPECT_TRUE(observe(bench_) == states[i]) << "after redoing step " << i;
-    }
-    EXPECT_EQ(session_.recorded().steps, everyCommand());
 }
 
 // Region grow reads the working frame file back: after an undo it must hold the frame shown.
@@ -176,7 +196,16 @@ TEST_F(SessionTest, ASliderDragIsOneStepNamedAfterItsLastThreshold) {
     EXPECT_EQ(bench_.edit(6), "Edit6");
 }
 
-TEST_F(SessionTest, AFailedCommandCanBeUndoneAndIsLeftOutOfTheRecipe) {
+TEST_F(SessionTest, AFailedCommandThatChangedNothingLeavesNoStep) {
+    session_.perform(RecipeStep::withFile(Kind::Open, photo_));
+    session_.perform(RecipeStep::plain(Kind::Grayscale));
+    const Observed gray = observe(bench_);
+    // No binarized frame to grow in yet.
+    EXPECT_NE(failureOf([&] { session_.perform(RecipeStep::plain(Kind::RegionGrow)); }), "(no failure)");
+    EXPECT_TRUE(observe(bench_) == gray);
+    EXPECT_EQ(session_.undoLabel(), stepLabel(RecipeStep::plain(Kind::Grayscale)));
+    EXPECT_EQ(session_.recorded().steps.size(), 2u);
+    // A second run without a new seed fails on the seed's text before it changes anything.
     session_.perform(RecipeStep::withFile(Kind::Open, photo_));
     session_.perform(RecipeStep::threshold(100));
     session_.perform(RecipeStep::click(PaneId::Binarization, 120, 160));
@@ -184,9 +213,24 @@ TEST_F(SessionTest, AFailedCommandCanBeUndoneAndIsLeftOutOfTheRecipe) {
     const Observed grown = observe(bench_);
     EXPECT_EQ(failureOf([&] { session_.perform(RecipeStep::plain(Kind::RegionGrow)); }),
               "'GOGO' is not a valid integer value");
-    EXPECT_EQ(session_.recorded().steps.size(), 4u);
-    session_.undo();
     EXPECT_TRUE(observe(bench_) == grown);
+    EXPECT_EQ(session_.recorded().steps.size(), 6u);
+    session_.undo();
+    EXPECT_EQ(bench_.edit(6), "120") << "the undo took back the region grow that went through";
+}
+
+TEST_F(SessionTest, AFailedCommandThatLeftPartOfItsWorkCanBeUndoneAndIsLeftOutOfTheRecipe) {
+    session_.perform(RecipeStep::withFile(Kind::Open, photo_));
+    session_.perform(RecipeStep::click(PaneId::Source, 5, 6));
+    session_.perform(RecipeStep::edit(3, "top"));
+    const Observed typed = observe(bench_);
+    // The second corner is stored before the box's texts are read.
+    EXPECT_EQ(failureOf([&] { session_.perform(RecipeStep::click(PaneId::Source, 40, 30)); }),
+              "'top' is not a valid integer value");
+    EXPECT_EQ(bench_.edit(4), "40");
+    EXPECT_EQ(session_.recorded().steps.size(), 3u);
+    session_.undo();
+    EXPECT_TRUE(observe(bench_) == typed);
 }
 
 TEST_F(SessionTest, ARecipeRunStopsAtTheFailingStepWithItsNumber) {
