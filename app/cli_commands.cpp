@@ -29,8 +29,7 @@ std::string upperCase(std::string text) {
 }  // namespace
 
 void openInput(Workbench& bench, const std::string& input) {
-    if (const Notice notice = isPhotoFileName(input) ? bench.importPhoto(input) : bench.open(input))
-        throw Failure(*notice);
+    if (const Notice notice = bench.openOrImport(input)) throw Failure(englishText(*notice));
 }
 
 Workbench openedWorkbench(const std::string& input) {
