@@ -5,7 +5,6 @@
 #include <QMenuBar>
 #include <QScrollBar>
 
-#include "imaging/otsu.h"
 #include "ui/dispatch.h"
 #include "ui/magnifier_window.h"
 #include "ui/pane_widget.h"
@@ -93,7 +92,7 @@ void EyeTools::showThresholdWindow() {
 }
 
 void EyeTools::refreshThresholdWindow() {
-    thresholdWindow_->setHistogram(binarizationHistogram(window_.workbench().state().selection));
+    thresholdWindow_->setHistogram(selectionHistogram(window_.workbench()));
     thresholdWindow_->setThreshold(window_.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->value());
 }
 

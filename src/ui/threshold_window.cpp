@@ -96,7 +96,7 @@ ThresholdWindow::ThresholdWindow(QWidget* parent)
 
 void ThresholdWindow::setHistogram(const LuminanceHistogram& histogram) {
     view_->setHistogram(histogram);
-    otsu_ = otsuThreshold(histogram);
+    otsu_ = mien::otsuLevel(histogram);
     autoButton_->setEnabled(otsu_.has_value());
     showLevels();
 }

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "imaging/otsu.h"
+#include "workbench/readouts.h"
 
 class QLabel;
 class QPushButton;

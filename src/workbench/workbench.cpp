@@ -16,6 +16,7 @@
 #include "raster/photo_io.h"
 #include "raster/picture_io.h"
 #include "raster/resample.h"
+#include "workbench/readouts.h"
 
 namespace mien {
 
@@ -178,13 +179,7 @@ void Workbench::threshold(int value) {
     editText(1) = std::to_string(value);
 }
 
-void Workbench::probe(int x, int y) {
-    const ProbeReading reading = probeColor(paneCanvas(state_.source).pixel(x, y));
-    state_.probe = ProbeReadout{std::to_string(reading.red), std::to_string(reading.green),
-                                std::to_string(reading.blue), formatGeneral(reading.y),
-                                formatGeneral(reading.cb), formatGeneral(reading.cr),
-                                std::to_string(x), std::to_string(y)};
-}
+void Workbench::probe(int x, int y) { state_.probe = probeReadout(paneCanvas(state_.source).pixel(x, y), x, y); }
 
 // ---- Mouse tools ----
 

@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         testing::writeBytes(dir_.file("piece.bmp"), encodeBmp24(testing::photoPiece()));
         ASSERT_EQ(runCli(dir_, {"frame", dir_.file("piece.bmp"), dir_.file("frame.bmp")}).exitCode, 0);
-        ASSERT_EQ(runCli(dir_, {"binarize", dir_.file("frame.bmp"), dir_.file("mask.bmp"), "--threshold", "100"}).exitCode, 0);
+        ASSERT_EQ(runCli(dir_, {"binarize", dir_.file("frame.bmp"), dir_.file("mask.bmp"), "--threshold", "250"}).exitCode, 0);
         const CliRun grown = runCli(dir_, {"region-grow", dir_.file("mask.bmp"), dir_.file("region.bmp"), "--seed", "120,160"});
         ASSERT_EQ(grown.exitCode, 0) << grown.err;
     }
@@ -129,9 +129,9 @@ TEST_F(CliEveryFormat, DetectFindsTheSameInEveryFormat) {
     std::vector<std::string> arguments{"detect", "--json"};
     for (const PhotoFile& photo : pictureInEveryFormat()) {
         testing::writeBytes(dir_.file(photo.name), photo.bytes);
-        testing::writeBytes(dir_.file(photo.name + ".bmp"), encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
+        testing::writeBytes(dir_.file(std::string(photo.name) + ".bmp"), encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
         arguments.push_back(dir_.file(photo.name));
-        arguments.push_back(dir_.file(photo.name + ".bmp"));
+        arguments.push_back(dir_.file(std::string(photo.name) + ".bmp"));
     }
     const CliRun run = runCli(dir_, arguments);
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -1,6 +1,9 @@
 // The threshold histogram and the magnifier windows on their own: what a click announces, what
 // they show.
 #include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>

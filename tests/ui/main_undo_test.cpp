@@ -199,6 +199,7 @@ TEST_F(MainUndoTest, RecipeAndMarksDialogsStartInThePhotosFolderThenTheirOwn) {
     ASSERT_EQ(errors_.messages.size(), 1);
     EXPECT_FALSE(fs::exists(file("marks.json")));
     EXPECT_TRUE(recipeAnswers_.starts.empty());
+    errors_.messages.clear();
 
     fs::create_directories(file("photos"));
     openBitmap(patternBitmap(48, 64), "photos/p.bmp");

@@ -25,7 +25,8 @@ Untranslated untranslatedIn(const QString& fileName) {
     QXmlStreamReader xml(&file);
     QString context, source;
     while (!xml.atEnd()) {
-        if (!xml.readNextStartElement()) continue;
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
         const auto name = xml.name();
         if (name == QLatin1String("name")) {
             context = xml.readElementText();
