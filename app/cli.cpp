@@ -37,8 +37,9 @@ constexpr int kUsageError = 2;
 
 constexpr const char* kGeneralHelp =
     "Batch: every command but probe, region-grow, otsu and detect also takes several inputs and\n"
-    "-o DIR, and writes each result to DIR under its input's file name:\n"
-    "  mien-cli gray photos/*.bmp -o gray\n"
+    "-o DIR, and writes each result to DIR under its input's base name with the extension of\n"
+    "what it holds (photo.jpg gives DIR/photo.bmp):\n"
+    "  mien-cli gray photos/*.jpg -o gray\n"
     "A failing input is reported with its name and the others are still processed. A bitmap\n"
     "result is always written as a BMP file, whatever the output's extension. An output named\n"
     "- goes to standard output. An output that is one of the inputs (the same file, also under\n"
@@ -49,7 +50,7 @@ constexpr const char* kGeneralHelp =
     "\n"
     "Inputs may be BMP, icon and metafile pictures or PNG, JPEG, TIFF, WebP and GIF photos.\n"
     "--format png writes every picture result as a PNG file (the same pixels) instead of BMP;\n"
-    "with -o DIR the results are then named after their inputs with the extension .png.\n"
+    "with -o DIR the results then take the extension .png.\n"
     "\n"
     "Exit status: 0 every input done, 1 some input failed, 2 the command line is wrong.\n"
     "Run 'mien-cli COMMAND --help' for a command's arguments and an example.\n";
@@ -71,13 +72,13 @@ void printCommandHelp(const CommandInfo& command) {
                 std::string(command.example).c_str());
 }
 
-Picture selectionPicture(Workbench& bench) { return std::move(bench.state().selection.picture); }
+Picture selectionPicture(Workbench& bench) { return bench.takePicture(PaneId::Selection); }
 
 // An Open of the input, then the command that draws into the selection pane.
 PictureMaker drawOverSelection(void (*command)(Workbench&), const std::optional<ImagePane>& onto) {
     return [command, onto](const std::string& input) {
         Workbench bench = openedWorkbench(input);
-        if (onto) bench.state().selection = *onto;
+        if (onto) bench.putPane(PaneId::Selection, *onto);
         command(bench);
         return selectionPicture(bench);
     };
@@ -96,7 +97,7 @@ PictureMaker pictureMaker(const Request& request, const std::optional<ImagePane>
         return [](const std::string& input) {
             Workbench bench = openedWorkbench(input);
             bench.lowPass();
-            return std::move(bench.state().source.picture);
+            return bench.takePicture(PaneId::Source);
         };
     if (name == "skin-hsv") return drawOverSelection([](Workbench& bench) { bench.skin(SkinRule::Hsv); }, onto);
     if (name == "skin-ycbcr") return drawOverSelection([](Workbench& bench) { bench.skin(SkinRule::YCbCr); }, onto);
@@ -105,9 +106,9 @@ PictureMaker pictureMaker(const Request& request, const std::optional<ImagePane>
     if (name == "binarize")
         return [threshold = *request.threshold](const std::string& input) {
             Workbench bench;
-            loadAnyPicture(bench.state().selection, input);
+            bench.loadInto(PaneId::Selection, input);
             bench.threshold(chosenThreshold(bench, threshold));
-            return std::move(bench.state().binarization.picture);
+            return bench.takePicture(PaneId::Binarization);
         };
     const Size tile = *request.tile;
     return [tile](const std::string& input) {
@@ -117,15 +118,15 @@ PictureMaker pictureMaker(const Request& request, const std::optional<ImagePane>
     };
 }
 
-// With -o DIR each result goes to DIR under its input's file name; two inputs of the same name
-// would overwrite each other's result.
+// With -o DIR each result goes to DIR under its input's base name with the extension of what it
+// holds, .bmp or .png; two inputs of the same base name would overwrite each other's result.
 std::vector<Job> jobsOf(const Request& request) {
     if (!request.outputDir) return {{request.operands[0], request.operands[1]}};
     std::vector<Job> jobs;
     std::map<std::string, std::string> inputOfOutput;
     for (const std::string& input : request.operands) {
         std::filesystem::path name = std::filesystem::path(input).filename();
-        if (request.format == PhotoFormat::Png) name.replace_extension(".png");
+        name.replace_extension(request.format == PhotoFormat::Png ? ".png" : ".bmp");
         const std::string output = (std::filesystem::path(*request.outputDir) / name).string();
         const auto [previous, isNew] = inputOfOutput.emplace(output, input);
         if (!isNew)
@@ -186,9 +187,9 @@ std::vector<Job> plannedJobs(const Request& request) {
 // The picture that --onto names, loaded once into a selection pane for every input.
 std::optional<ImagePane> ontoPane(const Request& request) {
     if (!request.onto) return std::nullopt;
-    ImagePane selection = WorkbenchState().selection;
-    loadAnyPicture(selection, *request.onto);
-    return selection;
+    Workbench loaded;
+    loaded.loadInto(PaneId::Selection, *request.onto);
+    return loaded.state().selection;
 }
 
 int runBatch(const Request& request) {
@@ -239,10 +240,8 @@ void growInto(const Request& request, const std::string& templateFile, const std
     const Size bounds = request.bounds.value_or(Size{kGrowFrameWidth, kGrowFrameHeight});
     // The frame, template and result files stand for the data root's working files.
     Workbench bench(WorkingFiles{request.operands[0], templateFile, output});
-    bench.state().workspace.MaskWidth = bounds.width;
-    bench.state().workspace.MaskHeight = bounds.height;
-    bench.setEdit(6, std::to_string(request.seed->x));
-    bench.setEdit(7, std::to_string(request.seed->y));
+    bench.setFillBounds(bounds.width, bounds.height);
+    bench.setSeed(request.seed->x, request.seed->y);
     bench.regionGrow();
 }
 

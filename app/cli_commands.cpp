@@ -4,10 +4,10 @@
 #include <cctype>
 #include <filesystem>
 
-#include "imaging/thumbnail.h"
 #include "raster/failure.h"
 #include "raster/photo_io.h"
 #include "raster/picture_io.h"
+#include "workbench/readouts.h"
 
 namespace mien::cli {
 
@@ -20,17 +20,10 @@ std::string writtenExtension(const std::string& fileName) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-std::string upperCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::toupper(c)); });
-    return text;
-}
-
 }  // namespace
 
 void openInput(Workbench& bench, const std::string& input) {
-    if (const Notice notice = isPhotoFileName(input) ? bench.importPhoto(input) : bench.open(input))
-        throw Failure(*notice);
+    if (const Notice notice = bench.openOrImport(input)) throw Failure(englishText(*notice));
 }
 
 Workbench openedWorkbench(const std::string& input) {
@@ -44,15 +37,16 @@ std::string probeText(const ProbeReadout& readout) {
            "\nCb=" + readout.cb + "\nCr=" + readout.cr + "\n(X,Y)=(" + readout.x + "," + readout.yPosition + ")\n";
 }
 
+// The browsers' rule decides what is read; a kind they do not list is refused as the loader
+// refuses it.
 Bitmap thumbnailTile(const std::string& fileName, int tileWidth, int tileHeight) {
-    const std::string extension = writtenExtension(fileName);
-    const std::string kind = upperCase(extension);
     Picture source;
-    if (kind == "BMP")
-        loadPicture(source, fileName);
-    else if (kind != "JPG" && kind != "JPEG" && kind != "GIF")
-        throw Failure(msg::unknownExtension(extension));
-    return makeThumbnailTile(bitmapView(source), tileWidth, tileHeight);
+    switch (thumbnailKindOf(fileName)) {
+        case ThumbnailKind::Read: loadPicture(source, fileName); break;
+        case ThumbnailKind::Plain: break;
+        case ThumbnailKind::Unlisted: throw Failure(msg::unknownExtension(writtenExtension(fileName)));
+    }
+    return mien::thumbnailTile(source, tileWidth, tileHeight);
 }
 
 }  // namespace mien::cli

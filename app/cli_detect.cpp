@@ -189,7 +189,7 @@ int runOtsu(const Request& request) {
     const std::string& input = request.operands[0];
     try {
         Workbench bench;
-        bench.state().selection.load(input);
+        bench.loadInto(PaneId::Selection, input);
         std::printf("%d\n", chosenThreshold(bench, kOtsuThreshold));
         return kAllDone;
     } catch (const std::exception& failure) {

@@ -29,15 +29,12 @@ int writeComponent(const Request& request, const std::function<Bitmap()>& make) 
 
 }  // namespace
 
-// The box's corners go into the edits that the two clicks on the source pane fill.
+// The box is marked as the two clicks on the source pane mark it.
 int runComponentFromBox(const Request& request) {
     return writeComponent(request, [&] {
         Workbench bench = openedWorkbench(request.operands[0]);
         const Box& box = *request.box;
-        bench.setEdit(2, std::to_string(box.first.x));
-        bench.setEdit(3, std::to_string(box.first.y));
-        bench.setEdit(4, std::to_string(box.second.x));
-        bench.setEdit(5, std::to_string(box.second.y));
+        bench.markBox({box.first.x, box.first.y}, {box.second.x, box.second.y});
         return bench.boxComponent();
     });
 }

@@ -484,6 +484,37 @@ Continue anyway?</translation>
     </message>
 </context>
 <context>
+    <name>Problems</name>
+    <message>
+        <source>No face was found in the source picture.</source>
+        <translation>No face was found in the source picture.</translation>
+    </message>
+    <message>
+        <source>Open or import a picture first</source>
+        <translation>Open or import a picture first</translation>
+    </message>
+    <message>
+        <source>Mark a box first: click its second corner on the source pane</source>
+        <translation>Mark a box first: click its second corner on the source pane</translation>
+    </message>
+    <message>
+        <source>Mark a box first: click two corners on the source pane</source>
+        <translation>Mark a box first: click two corners on the source pane</translation>
+    </message>
+    <message>
+        <source>The marks belong to no photo: open or import one first</source>
+        <translation>The marks belong to no photo: open or import one first</translation>
+    </message>
+    <message>
+        <source>Step %1 (%2): %3</source>
+        <translation>Step %1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>Opening the photo: %1</source>
+        <translation>Opening the photo: %1</translation>
+    </message>
+</context>
+<context>
     <name>RecipeMenu</name>
     <message>
         <source>Recipes</source>
@@ -528,6 +559,32 @@ Continue anyway?</translation>
     <message>
         <source>Export marks…</source>
         <translation>Export marks…</translation>
+    </message>
+    <message>
+        <source>Run the recipe on which photo?</source>
+        <translation>Run the recipe on which photo?</translation>
+    </message>
+    <message>
+        <source>Open photo: %1
+The recipe&apos;s photo: %2</source>
+        <translation>Open photo: %1
+The recipe&apos;s photo: %2</translation>
+    </message>
+    <message>
+        <source>The open photo</source>
+        <translation>The open photo</translation>
+    </message>
+    <message>
+        <source>The recipe&apos;s photo</source>
+        <translation>The recipe&apos;s photo</translation>
+    </message>
+    <message>
+        <source>The recipe saves over these files:
+%1
+Replace them?</source>
+        <translation>The recipe saves over these files:
+%1
+Replace them?</translation>
     </message>
 </context>
 <context>
@@ -964,6 +1021,21 @@ Continue anyway?</translation>
 Y=%6  Cb=%7  Cr=%8</source>
         <translation>(X,Y)=(%1,%2)  Red=%3 Green=%4 Blue=%5
 Y=%6  Cb=%7  Cr=%8</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::TForm1</name>
+    <message>
+        <source>Bezier curve: %1 more landmark point(s) needed; it is drawn through 4, 7, 10, ... points</source>
+        <translation>Bezier curve: %1 more landmark point(s) needed; it is drawn through 4, 7, 10, ... points</translation>
+    </message>
+    <message>
+        <source>Bezier curve drawn through %1 landmark points</source>
+        <translation>Bezier curve drawn through %1 landmark points</translation>
+    </message>
+    <message>
+        <source>Region Grow: %1 cells written to %2</source>
+        <translation>Region Grow: %1 cells written to %2</translation>
     </message>
 </context>
 <context>

@@ -484,6 +484,37 @@ Continue anyway?</source>
     </message>
 </context>
 <context>
+    <name>Problems</name>
+    <message>
+        <source>No face was found in the source picture.</source>
+        <translation>原始圖檔中找不到臉。</translation>
+    </message>
+    <message>
+        <source>Open or import a picture first</source>
+        <translation>請先開啟或匯入影像</translation>
+    </message>
+    <message>
+        <source>Mark a box first: click its second corner on the source pane</source>
+        <translation>請先標出方框：在原始圖檔區點選它的第二個角</translation>
+    </message>
+    <message>
+        <source>Mark a box first: click two corners on the source pane</source>
+        <translation>請先標出方框：在原始圖檔區點選兩個角</translation>
+    </message>
+    <message>
+        <source>The marks belong to no photo: open or import one first</source>
+        <translation>這些標記不屬於任何相片：請先開啟或匯入一張</translation>
+    </message>
+    <message>
+        <source>Step %1 (%2): %3</source>
+        <translation>第 %1 步（%2）：%3</translation>
+    </message>
+    <message>
+        <source>Opening the photo: %1</source>
+        <translation>開啟相片時：%1</translation>
+    </message>
+</context>
+<context>
     <name>RecipeMenu</name>
     <message>
         <source>Recipes</source>
@@ -528,6 +559,32 @@ Continue anyway?</source>
     <message>
         <source>Export marks…</source>
         <translation>匯出標記…</translation>
+    </message>
+    <message>
+        <source>Run the recipe on which photo?</source>
+        <translation>要在哪一張相片上執行步驟檔？</translation>
+    </message>
+    <message>
+        <source>Open photo: %1
+The recipe&apos;s photo: %2</source>
+        <translation>開啟中的相片：%1
+步驟檔自己的相片：%2</translation>
+    </message>
+    <message>
+        <source>The open photo</source>
+        <translation>開啟中的相片</translation>
+    </message>
+    <message>
+        <source>The recipe&apos;s photo</source>
+        <translation>步驟檔的相片</translation>
+    </message>
+    <message>
+        <source>The recipe saves over these files:
+%1
+Replace them?</source>
+        <translation>步驟檔會覆寫這些檔案：
+%1
+要取代它們嗎？</translation>
     </message>
 </context>
 <context>
@@ -964,6 +1021,21 @@ Continue anyway?</source>
 Y=%6  Cb=%7  Cr=%8</source>
         <translation>(X,Y)=(%1,%2)  Red=%3 Green=%4 Blue=%5
 Y=%6  Cb=%7  Cr=%8</translation>
+    </message>
+</context>
+<context>
+    <name>mien::ui::TForm1</name>
+    <message>
+        <source>Bezier curve: %1 more landmark point(s) needed; it is drawn through 4, 7, 10, ... points</source>
+        <translation>貝茲曲線：還需要 %1 個特徵點；點數為 4、7、10……時才會畫出</translation>
+    </message>
+    <message>
+        <source>Bezier curve drawn through %1 landmark points</source>
+        <translation>已畫出通過 %1 個特徵點的貝茲曲線</translation>
+    </message>
+    <message>
+        <source>Region Grow: %1 cells written to %2</source>
+        <translation>區域成長：%1 個像素已寫入 %2</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,20 @@ std::vector<SourcePoint> landmarksInSource(const Marks& marks) {
     return points;
 }
 
+// Where a photo position lies in the working frame: the inverse of frameToSource's scaling.
+double toFrame(int sourceCoordinate, int sourceSize, int frameSize) {
+    return sourceSize > 0 ? double(sourceCoordinate) * frameSize / sourceSize : 0.0;
+}
+
+Json boxInFrameJson(const Marks& marks) {
+    if (!marks.box) return Json(nullptr);
+    const MarksBox& box = *marks.box;
+    return Json{{"left", toFrame(box.left, marks.sourceWidth, marks.frameWidth)},
+                {"top", toFrame(box.top, marks.sourceHeight, marks.frameHeight)},
+                {"right", toFrame(box.right, marks.sourceWidth, marks.frameWidth)},
+                {"bottom", toFrame(box.bottom, marks.sourceHeight, marks.frameHeight)}};
+}
+
 Json pointJson(const TPoint& point) { return Json{{"x", point.X}, {"y", point.Y}}; }
 
 bool endsWithCsv(const std::string& fileName) {
@@ -68,6 +82,7 @@ std::string marksJson(const Marks& marks) {
     json["box"] = marks.box ? Json{{"left", marks.box->left}, {"top", marks.box->top},
                                    {"right", marks.box->right}, {"bottom", marks.box->bottom}}
                             : Json(nullptr);
+    json["box_in_frame"] = boxInFrameJson(marks);
     json["landmarks"] = Json::array();
     for (const TPoint& landmark : marks.landmarks) json["landmarks"].push_back(pointJson(landmark));
     json["landmarks_in_source"] = Json::array();

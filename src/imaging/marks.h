@@ -42,8 +42,8 @@ MarksBox orderedBox(TPoint first, TPoint second);
 // maps to (x * W / w, y * H / h) in the resampling's own double-precision arithmetic.
 SourcePoint frameToSource(TPoint p, int sourceWidth, int sourceHeight, int frameWidth, int frameHeight);
 
-// marks.json: source, frame, box (or null), landmarks, landmarks_in_source, seed (or null),
-// threshold. Numbers are written the same whatever the locale.
+// marks.json: source, frame, box (or null) in photo pixels, box_in_frame (or null), landmarks
+// in frame pixels, landmarks_in_source, seed (or null), threshold. Numbers are written the same whatever the locale.
 std::string marksJson(const Marks& marks);
 // index,x,y,source_x,source_y and one landmark a line.
 std::string marksCsv(const Marks& marks);

@@ -8,8 +8,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
-#include "imaging/thumbnail.h"
 #include "raster/picture_io.h"
+#include "workbench/readouts.h"
 
 namespace fs = std::filesystem;
 
@@ -18,20 +18,6 @@ namespace mien::ui {
 namespace {
 
 SharedComponentScan* activeSharing = nullptr;
-
-// The part from the last dot, dot included, in upper case; empty without a dot.
-std::string upperExtension(const std::string& name) {
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return {};
-    std::string extension = name.substr(dot);
-    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return extension;
-}
-
-bool isListedExtension(const std::string& extension) {
-    static const std::array<std::string, 4> listed{".BMP", ".JPG", ".JPEG", ".GIF"};
-    return std::find(listed.begin(), listed.end(), extension) != listed.end();
-}
 
 // The current directory's entries in name order.
 std::vector<ComponentScan::Entry> listCurrentDirectory() {
@@ -44,7 +30,7 @@ std::vector<ComponentScan::Entry> listCurrentDirectory() {
     for (const fs::directory_entry& entry : found) {
         std::error_code statError;
         const std::string name = entry.path().filename().string();
-        entries.push_back({name, !entry.is_directory(statError) && isListedExtension(upperExtension(name))});
+        entries.push_back({name, !entry.is_directory(statError) && thumbnailKindOf(name) != ThumbnailKind::Unlisted});
     }
     return entries;
 }
@@ -54,7 +40,7 @@ TileCache::Tiles tilesOfPicture(Picture& source, const std::vector<QSize>& tileS
     TileCache::Tiles tiles;
     for (const QSize size : tileSizes)
         tiles.push_back(
-            std::make_shared<const Bitmap>(makeThumbnailTile(bitmapView(source), size.width(), size.height())));
+            std::make_shared<const Bitmap>(thumbnailTile(source, size.width(), size.height())));
     return tiles;
 }
 
@@ -65,7 +51,7 @@ ComponentScan::Tiles makeTiles(const ComponentScan::Entry& entry, const std::vec
                                const std::shared_ptr<const TileCache>& cache, const fs::path& directory) {
     ComponentScan::Tiles tiles;
     if (!entry.listed) return tiles;
-    const bool isBitmapFile = upperExtension(entry.name) == ".BMP";
+    const bool isBitmapFile = thumbnailKindOf(entry.name) == ThumbnailKind::Read;
     if (isBitmapFile && cache) {
         tiles.cacheKey = TileCache::keyOf(entry.name);
         if (tiles.cacheKey && cache->holds(*tiles.cacheKey)) {

@@ -9,6 +9,7 @@
 
 #include "raster/failure.h"
 #include "ui/pane_widget.h"
+#include "ui/problem_text.h"
 
 namespace mien::ui {
 
@@ -85,7 +86,7 @@ void dispatch(const std::function<void()>& handler) {
         handler();
     } catch (const std::exception& failure) {
         PaneWidget::syncAll();
-        showOnce(errorBoxText(QString::fromStdString(messageOf(failure))));
+        showOnce(errorBoxText(failureText(failure)));
         return;
     } catch (...) {
         PaneWidget::syncAll();

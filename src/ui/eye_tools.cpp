@@ -5,13 +5,13 @@
 #include <QMenuBar>
 #include <QScrollBar>
 
-#include "imaging/otsu.h"
 #include "ui/dispatch.h"
 #include "ui/magnifier_window.h"
 #include "ui/pane_widget.h"
 #include "ui/tform1.h"
 #include "ui/threshold_window.h"
 #include "workbench/feature_marking.h"
+#include "workbench/recipe.h"
 
 namespace mien::ui {
 
@@ -82,15 +82,8 @@ void EyeTools::bindPanes() {
     }
 }
 
-const FeatureDetector& EyeTools::detector() {
-    if (!detector_) detector_ = std::make_unique<FeatureDetector>();
-    return *detector_;
-}
-
-void EyeTools::detectFeatures() {
-    const FeatureDetector& cascades = detector();
-    window_.runCommand("Detect features", [&] { return markDetectedFeatures(window_.workbench(), cascades); });
-}
+// A step of the session, recorded in the recipe; the session loads the cascades at the first.
+void EyeTools::detectFeatures() { window_.perform(RecipeStep::plain(RecipeStep::Kind::Detect)); }
 
 void EyeTools::showThresholdWindow() {
     refreshThresholdWindow();
@@ -99,7 +92,7 @@ void EyeTools::showThresholdWindow() {
 }
 
 void EyeTools::refreshThresholdWindow() {
-    thresholdWindow_->setHistogram(binarizationHistogram(window_.workbench().state().selection));
+    thresholdWindow_->setHistogram(selectionHistogram(window_.workbench()));
     thresholdWindow_->setThreshold(window_.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->value());
 }
 

@@ -3,7 +3,6 @@
 
 #include <QObject>
 
-#include "detect/feature_detector.h"
 
 class QMenu;
 
@@ -34,12 +33,10 @@ private:
     void bindPanes();
     void refreshThresholdWindow();
     void clickPane(int paneNumber, QPoint pixel);
-    const FeatureDetector& detector();
 
     TForm1& window_;
     std::unique_ptr<ThresholdWindow> thresholdWindow_;
     std::unique_ptr<MagnifierWindow> magnifier_;
-    std::unique_ptr<FeatureDetector> detector_;  // the cascades, loaded on first use
 };
 
 }  // namespace mien::ui

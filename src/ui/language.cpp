@@ -39,7 +39,21 @@ QString translationsFolder() {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../share/mien/translations"));
 }
 
+namespace {
+
+QString& currentLanguage() {
+    static QString language = kChinese;
+    return language;
+}
+
+}  // namespace
+
+QString languageInUse() { return currentLanguage(); }
+
+void setLanguageInUse(const QString& language) { currentLanguage() = normalizedLanguage(language); }
+
 QTranslator* installTranslation(QCoreApplication& app, const QString& language) {
+    setLanguageInUse(language);
     auto* translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("mien_") + language, translationsFolder())) {
         delete translator;

@@ -24,6 +24,11 @@ QString chosenLanguage(const QStringList& arguments, const QString& savedPrefere
 QString translationsFolder();
 
 // Loads the translation of `language` into the application; null when its file is missing.
+// Either way `language` becomes the language in use.
 QTranslator* installTranslation(QCoreApplication& app, const QString& language);
+
+// The language the windows speak in this run: kChinese until a translation is installed.
+QString languageInUse();
+void setLanguageInUse(const QString& language);
 
 }  // namespace mien::ui

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "imaging/probe.h"
+#include "workbench/readouts.h"
 #include "raster/convert.h"
 #include "ui/pane_widget.h"
 
@@ -166,15 +166,11 @@ QString MagnifierWindow::probeText() const {
     const Bitmap* bitmap = pane_ ? pane_->picture.bitmap() : nullptr;
     if (!bitmap) return tr("Point at a pane of the main window.");
     const QPoint pixel = view_->pointed();
-    const ProbeReading reading = probeColor(bitmap->pixel(pixel.x(), pixel.y()));
-    const auto general = [](double value) { return QString::fromStdString(formatGeneral(value)); };
+    const ProbeReadout readout = probeReadout(bitmap->pixel(pixel.x(), pixel.y()), pixel.x(), pixel.y());
+    const auto shown = [](const std::string& text) { return QString::fromStdString(text); };
     return tr("(X,Y)=(%1,%2)  Red=%3 Green=%4 Blue=%5\nY=%6  Cb=%7  Cr=%8")
-        .arg(pixel.x())
-        .arg(pixel.y())
-        .arg(reading.red)
-        .arg(reading.green)
-        .arg(reading.blue)
-        .arg(general(reading.y), general(reading.cb), general(reading.cr));
+        .arg(shown(readout.x), shown(readout.yPosition), shown(readout.red), shown(readout.green), shown(readout.blue),
+             shown(readout.y), shown(readout.cb), shown(readout.cr));
 }
 
 void MagnifierWindow::showProbe() { probe_->setText(probeText()); }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -24,13 +25,20 @@ QStringList exportFilters() {
             QStringLiteral("WebP (*.webp)")};
 }
 
-std::optional<std::string> runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStringList& filters) {
+// `start`: a folder ending in '/' or a file name to offer; empty: Qt's choice.
+std::optional<std::string> runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStringList& filters,
+                                         const std::string& start = {}) {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (mode == QFileDialog::AcceptSave) dialog.setDefaultSuffix(QStringLiteral("png"));
+    if (!start.empty()) {
+        const QFileInfo place(QString::fromStdString(start));
+        dialog.setDirectory(place.absolutePath());
+        if (!start.ends_with('/')) dialog.selectFile(place.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
 }
@@ -40,8 +48,8 @@ public:
     std::optional<std::string> openPhoto(QWidget* parent) override {
         return runFileDialog(parent, QFileDialog::AcceptOpen, photoFilters());
     }
-    std::optional<std::string> exportPicture(QWidget* parent) override {
-        return runFileDialog(parent, QFileDialog::AcceptSave, exportFilters());
+    std::optional<std::string> exportPicture(QWidget* parent, const std::string& start) override {
+        return runFileDialog(parent, QFileDialog::AcceptSave, exportFilters(), start);
     }
     std::optional<int> choose(QWidget* parent, const QString& question, const QStringList& choices) override {
         bool confirmed = false;

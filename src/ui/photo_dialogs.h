@@ -14,8 +14,9 @@ public:
     virtual ~PhotoDialogs() = default;
     // A photo to read: PNG, JPEG, TIFF, WebP, GIF or BMP. Nothing when cancelled.
     virtual std::optional<std::string> openPhoto(QWidget* parent) = 0;
-    // The name to export a picture under; its extension picks the format.
-    virtual std::optional<std::string> exportPicture(QWidget* parent) = 0;
+    // The name to export a picture under; its extension picks the format. Starts at `start`, a
+    // folder ending in '/' or the name confirmed last.
+    virtual std::optional<std::string> exportPicture(QWidget* parent, const std::string& start) = 0;
     // One of the choices, by index; nothing when cancelled.
     virtual std::optional<int> choose(QWidget* parent, const QString& question, const QStringList& choices) = 0;
     // The name of a new component, starting from the suggestion.

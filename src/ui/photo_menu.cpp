@@ -18,6 +18,7 @@
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
 #include "ui/photo_dialogs.h"
+#include "ui/result_folder.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 
@@ -56,6 +57,17 @@ constexpr PaneChoice kExportablePanes[] = {
      PaneId::Binarization},
 };
 
+// Each window's export dialog starts where results go, then on the name it confirmed last, which
+// the window keeps.
+std::optional<std::string> askExportName(QWidget& window) {
+    static constexpr const char* kLastExport = "lastExportName";
+    const std::string photo = Form1 ? Form1->openPictureFileName() : std::string();
+    const std::string last = window.property(kLastExport).toString().toStdString();
+    std::optional<std::string> fileName = photoDialogs().exportPicture(&window, resultDialogStart(last, photo));
+    if (fileName) window.setProperty(kLastExport, QString::fromStdString(*fileName));
+    return fileName;
+}
+
 void importPhoto(TForm1& window) {
     const std::optional<std::string> fileName = photoDialogs().openPhoto(&window);
     if (!fileName) return;
@@ -71,7 +83,7 @@ void exportPanePicture(TForm1& window) {
     const PaneChoice& choice = kExportablePanes[*chosen];
     const Bitmap* bitmap = window.workbench().pane(choice.pane).picture.bitmap();
     if (!bitmap || bitmap->empty()) throw Failure(translated(choice.nothingToExport).toStdString());
-    if (const std::optional<std::string> fileName = photoDialogs().exportPicture(&window)) savePhoto(*bitmap, *fileName);
+    if (const std::optional<std::string> fileName = askExportName(window)) savePhoto(*bitmap, *fileName);
 }
 
 // The picture's own name as a component when that is free, else the next free feature name.
@@ -102,7 +114,7 @@ void importComponent(TForm1& window) {
 }  // namespace
 
 void importPhotoFile(TForm1& window, const std::string& fileName) {
-    window.runCommand("Import photo", [&] { return window.workbench().importPhoto(fileName); });
+    window.perform(RecipeStep::withFile(RecipeStep::Kind::Import, fileName));
 }
 
 void addPhotoMenu(TForm1& window) {
@@ -142,7 +154,7 @@ void addPhotoMenu(TForm2& window) {
 }
 
 void exportCanvas(TForm2& window, bool transparentBackground) {
-    const std::optional<std::string> fileName = photoDialogs().exportPicture(&window);
+    const std::optional<std::string> fileName = askExportName(window);
     if (!fileName) return;
     const Bitmap* canvas = window.Image2->pane().picture.bitmap();
     if (!canvas) return;  // the canvas is made when the window is created

@@ -38,6 +38,12 @@ Preferences loadPreferences() {
     return {stored.value(kLanguageKey).toString(), stored.value(kDataRootKey).toString()};
 }
 
+Preferences shownPreferences() {
+    Preferences shown = loadPreferences();
+    shown.language = languageInUse();
+    return shown;
+}
+
 void savePreferences(const Preferences& preferences) {
     QSettings stored = settings();
     stored.setValue(kLanguageKey, preferences.language);
@@ -112,7 +118,7 @@ void addPreferencesMenu(QMainWindow& window) {
     open->setStatusTip(hint);
     QObject::connect(open, &QAction::triggered, &window, [&window] {
         dispatch([&window] {
-            PreferencesDialog dialog(loadPreferences(), &window);
+            PreferencesDialog dialog(shownPreferences(), &window);
             if (dialog.exec() == QDialog::Accepted) savePreferences(dialog.chosen());
         });
     });

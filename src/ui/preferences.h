@@ -16,6 +16,9 @@ struct Preferences {
 };
 
 Preferences loadPreferences();
+// What the Preferences dialog starts with: the saved preferences, with the language in use in
+// this run (which --lang or $MIEN_LANG may have chosen over the saved one).
+Preferences shownPreferences();
 void savePreferences(const Preferences& preferences);
 
 // Points $MIEN_DRIVE_D at the preferred data root; a variable set by the user still wins.

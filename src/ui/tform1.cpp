@@ -1,11 +1,14 @@
 #include "ui/tform1.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 #include "imaging/marks.h"
 #include "imaging/paths.h"
@@ -16,6 +19,8 @@
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
 #include "ui/photo_menu.h"
+#include "ui/problem_text.h"
+#include "ui/result_folder.h"
 #include "ui/tform2.h"
 #include "ui_tform1.h"
 #include "workbench/recipe.h"
@@ -180,7 +185,7 @@ void TForm1::showLandmarkLines() {
 }
 
 void TForm1::showNotice(const Notice& notice) {
-    if (notice) messageDialog().showMessage(*notice);
+    if (notice) messageDialog().showMessage(problemText(*notice).toStdString());
 }
 
 void TForm1::runCommand(const std::string& label, const std::function<Notice()>& command) {
@@ -195,14 +200,16 @@ void TForm1::Open1Click() {
     perform(RecipeStep::withFile(RecipeStep::Kind::Open, fileName));
 }
 
+// The save dialogs start where results go (resultDialogStart), then on the name they confirmed.
 void TForm1::Save1Click() {
-    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this, bench_.state().saveFileName))
+    const std::string start = resultDialogStart(bench_.state().saveFileName, openPictureFileName());
+    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this, start))
         perform(RecipeStep::withFile(RecipeStep::Kind::Save, *fileName));
 }
 
 void TForm1::N1Click() {
-    if (const std::optional<std::string> fileName =
-            pictureDialogs().savePicture(this, bench_.state().saveResultFileName))
+    const std::string start = resultDialogStart(bench_.state().saveResultFileName, openPictureFileName());
+    if (const std::optional<std::string> fileName = pictureDialogs().savePicture(this, start))
         perform(RecipeStep::withFile(RecipeStep::Kind::SaveSelection, *fileName));
 }
 
@@ -243,8 +250,26 @@ void TForm1::SetRegionGrowSeed(int X, int Y, MouseButton button) {
 }
 
 void TForm1::Button1Click() { perform(RecipeStep::plain(RecipeStep::Kind::Clear)); }
-void TForm1::N2Click() { perform(RecipeStep::plain(RecipeStep::Kind::Bezier)); }
-void TForm1::Button2Click() { perform(RecipeStep::plain(RecipeStep::Kind::RegionGrow)); }
+// The status bar says whether the curve was drawn, or how many more landmarks it needs.
+void TForm1::N2Click() {
+    perform(RecipeStep::plain(RecipeStep::Kind::Bezier));
+    const int wanted = bench_.bezierPointsWanted();
+    if (wanted > 0)
+        showStatus(tr("Bezier curve: %1 more landmark point(s) needed; it is drawn through 4, 7, 10, ... points")
+                       .arg(wanted));
+    else
+        showStatus(tr("Bezier curve drawn through %1 landmark points").arg(bench_.state().workspace.BezierCount));
+}
+
+// The result is not shown in a pane: the status bar says where it went and how large it is.
+void TForm1::Button2Click() {
+    perform(RecipeStep::plain(RecipeStep::Kind::RegionGrow));
+    showStatus(tr("Region Grow: %1 cells written to %2")
+                   .arg(bench_.grownCellCount())
+                   .arg(QString::fromStdString(bench_.files().growResult.string())));
+}
+
+void TForm1::showStatus(const QString& text) { statusBar()->showMessage(text); }
 
 // ---- Edit and Recipe menus ----
 
@@ -259,18 +284,48 @@ void TForm1::EditRedoClick() {
 }
 
 void TForm1::SaveRecipeClick() {
-    if (const std::optional<std::string> fileName = recipeDialogs().saveRecipe(this))
-        saveRecipe(session_.recorded(), *fileName);
+    const std::optional<std::string> fileName =
+        recipeDialogs().saveRecipe(this, resultDialogStart(recipeFileName_, openPictureFileName()));
+    if (!fileName) return;
+    recipeFileName_ = *fileName;
+    saveRecipe(session_.recorded(), *fileName);
 }
 
-// A recipe that opens a photo runs on that photo; one that does not, on what the window holds.
-// Each of its steps is an undo step of its own.
+// Where a recipe runs: a recipe that brings its own photo in, while a photo is open, runs on the
+// one the user chooses (the open photo takes the place of its open or import step); a recipe
+// that brings none in runs on what the window holds. Nothing when the user cancels.
+std::optional<ReplayPlace> TForm1::recipePlace(const Recipe& recipe, const std::string& recipeFile) {
+    ReplayPlace place{std::nullopt, std::nullopt, fs::path(recipeFile).parent_path()};
+    const std::optional<RecipeStep> open = session_.photoStep();
+    const auto own = std::find_if(recipe.steps.begin(), recipe.steps.end(),
+                                  [](const RecipeStep& step) { return step.bringsInPhoto(); });
+    if (!open || own == recipe.steps.end()) return place;
+    const std::optional<RecipeDialogs::RecipePhoto> chosen = recipeDialogs().choosePhoto(this, *open->file, *own->file);
+    if (!chosen) return std::nullopt;
+    if (*chosen == RecipeDialogs::RecipePhoto::Open) {
+        place.photo = open->file;
+        place.photoKind = open->kind;
+    }
+    return place;
+}
+
+// Each of the recipe's steps is an undo step of its own. Files its save steps would replace are
+// replaced only when the user agrees; otherwise nothing runs.
 void TForm1::RunRecipeClick() {
     const std::optional<std::string> fileName = recipeDialogs().openRecipe(this);
     if (!fileName) return;
     const Recipe recipe = loadRecipe(*fileName);
+    const std::optional<ReplayPlace> place = recipePlace(recipe, *fileName);
+    if (!place) return;
+    std::vector<std::string> existing;
+    for (const std::string& saved : Session::filesSaved(recipe, *place)) {
+        std::error_code error;
+        if (fs::exists(saved, error) && std::find(existing.begin(), existing.end(), saved) == existing.end())
+            existing.push_back(saved);
+    }
+    if (!existing.empty() && !recipeDialogs().confirmReplace(this, existing)) return;
     try {
-        run([&] { session_.run(recipe, ReplayPlace{std::nullopt, std::nullopt, fs::path(*fileName).parent_path()}); });
+        run([&] { session_.run(recipe, *place); });
     } catch (...) {
         showSessionThreshold();
         throw;
@@ -279,8 +334,12 @@ void TForm1::RunRecipeClick() {
 }
 
 void TForm1::ExportMarksClick() {
-    if (const std::optional<std::string> fileName = recipeDialogs().exportMarks(this))
-        saveMarks(session_.marks(), *fileName);
+    const Marks marks = session_.marks();
+    const std::optional<std::string> fileName =
+        recipeDialogs().exportMarks(this, resultDialogStart(marksFileName_, openPictureFileName()));
+    if (!fileName) return;
+    marksFileName_ = *fileName;
+    saveMarks(marks, *fileName);
 }
 
 }  // namespace mien::ui

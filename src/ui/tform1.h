@@ -2,6 +2,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QMainWindow>
@@ -75,10 +76,11 @@ public:
     Session& session() { return session_; }
     // Runs a workbench command and shows the workbench, also when the command fails.
     void run(const std::function<void()>& command);
-    // Runs a command of the added menus (Detect features, Import photo) as one undo step named
-    // `label`: the window shows the workbench afterwards, also when the command fails, and a
-    // notice in the plain message dialog.
+    // Runs a command that is no recipe step as one undo step named `label`: the window shows the
+    // workbench afterwards, also when the command fails, and a notice in the plain message dialog.
     void runCommand(const std::string& label, const std::function<Notice()>& command);
+    // Runs one command as an undo step of the session and shows its plain message, if any.
+    void perform(const RecipeStep& step);
 
 signals:
     // The main window was closed: the program ends.
@@ -96,16 +98,19 @@ private:
     // A plain message from the workbench goes to the plain message dialog.
     void showNotice(const Notice& notice);
 
-    // Runs one command as an undo step of the session and shows its plain message, if any.
-    void perform(const RecipeStep& step);
     void showHistory();
     void showSessionThreshold();
+    void showStatus(const QString& text);
+    std::optional<ReplayPlace> recipePlace(const Recipe& recipe, const std::string& recipeFile);
 
     Workbench bench_;
     Session session_{bench_};
     UndoAndRecipeMenus menus_{};
     std::unique_ptr<::Ui::TForm1> ui_;
     std::array<QLineEdit*, WorkbenchState::kEditCount> edits_{};
+    // The names confirmed last in the Save recipe and Export marks dialogs.
+    std::string recipeFileName_;
+    std::string marksFileName_;
 };
 
 }  // namespace mien::ui

@@ -13,6 +13,8 @@
 #include "ui/forms.h"
 #include "ui/pane_widget.h"
 #include "ui/photo_menu.h"
+#include "ui/result_folder.h"
+#include "ui/tform1.h"
 #include "ui_tform2.h"
 
 namespace mien::ui {
@@ -102,7 +104,9 @@ void TForm2::Image2MouseDown(int X, int Y) {
 }
 
 void TForm2::SaveEachImage1Click() {
-    const std::optional<std::string> fileName = pictureDialogs().savePicture(this, savePictureFileName_);
+    const std::string photo = Form1 ? Form1->openPictureFileName() : std::string();
+    const std::optional<std::string> fileName =
+        pictureDialogs().savePicture(this, resultDialogStart(savePictureFileName_, photo));
     if (!fileName) return;
     savePictureFileName_ = *fileName;
     savePicture(Image2->pane().picture, *fileName);

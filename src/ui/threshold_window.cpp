@@ -20,6 +20,19 @@ constexpr int kViewHeight = 160;
 
 }  // namespace
 
+std::uint64_t plotCeiling(const LuminanceHistogram& histogram) {
+    std::uint64_t highest = 0, second = 0;
+    for (const std::uint64_t count : histogram) {
+        if (count > highest) {
+            second = highest;
+            highest = count;
+        } else if (count > second) {
+            second = count;
+        }
+    }
+    return second > 0 ? second : highest;
+}
+
 HistogramView::HistogramView(QWidget* parent) : QWidget(parent) {
     setFixedSize(kLevels * kColumnWidth, kViewHeight);
     setCursor(Qt::CrossCursor);
@@ -45,10 +58,11 @@ void HistogramView::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(0, height() - 6, split, 6), Qt::black);
     painter.setPen(Qt::gray);
     painter.drawRect(QRect(split, height() - 6, width() - split - 1, 5));
-    const std::uint64_t tallest = *std::max_element(histogram_.begin(), histogram_.end());
+    const std::uint64_t ceiling = plotCeiling(histogram_);
     const int barSpace = height() - 8;
-    for (int level = 0; tallest > 0 && level < kLevels; ++level) {
-        const int bar = int((histogram_[level] * std::uint64_t(barSpace) + tallest - 1) / tallest);
+    for (int level = 0; ceiling > 0 && level < kLevels; ++level) {
+        const std::uint64_t count = std::min(histogram_[level], ceiling);
+        const int bar = int((count * std::uint64_t(barSpace) + ceiling - 1) / ceiling);
         painter.fillRect(QRect(level * kColumnWidth, barSpace - bar, kColumnWidth, bar), QColor(60, 60, 140));
     }
     painter.setPen(QPen(Qt::red, 1));
@@ -82,7 +96,7 @@ ThresholdWindow::ThresholdWindow(QWidget* parent)
 
 void ThresholdWindow::setHistogram(const LuminanceHistogram& histogram) {
     view_->setHistogram(histogram);
-    otsu_ = otsuThreshold(histogram);
+    otsu_ = mien::otsuLevel(histogram);
     autoButton_->setEnabled(otsu_.has_value());
     showLevels();
 }

@@ -3,12 +3,17 @@
 
 #include <QWidget>
 
-#include "imaging/otsu.h"
+#include "workbench/readouts.h"
 
 class QLabel;
 class QPushButton;
 
 namespace mien::ui {
+
+// The count that fills the plot's height: the second-highest bin's, so that one level holding
+// most of the picture (a black background) does not flatten every other bar; the tallest bins
+// are cut off at the top. The highest bin's when no other bin holds anything.
+std::uint64_t plotCeiling(const LuminanceHistogram& histogram);
 
 // The luminance histogram of the selection pane (levels 0 ... 254, one column each) with the
 // current threshold drawn as a line; a click chooses the level under the pointer.

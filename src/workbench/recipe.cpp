@@ -26,7 +26,7 @@ constexpr int kFirstEdit = 2;
 constexpr int kLastEdit = 7;
 constexpr int kMaxThreshold = 255;
 
-constexpr std::array<std::pair<Kind, std::string_view>, 18> kStepNames{{
+constexpr std::array<std::pair<Kind, std::string_view>, 20> kStepNames{{
     {Kind::Open, "open"},          {Kind::Recall, "recall"},
     {Kind::Save, "save"},          {Kind::SaveSelection, "save-selection"},
     {Kind::Reverse, "reverse"},    {Kind::Grayscale, "grayscale"},
@@ -36,6 +36,7 @@ constexpr std::array<std::pair<Kind, std::string_view>, 18> kStepNames{{
     {Kind::Edit, "edit"},          {Kind::Bezier, "bezier"},
     {Kind::Clear, "clear"},        {Kind::RegionGrow, "region-grow"},
     {Kind::Undo, "undo"},          {Kind::Redo, "redo"},
+    {Kind::Import, "import"},      {Kind::Detect, "detect"},
 }};
 
 constexpr std::array<std::pair<PaneId, std::string_view>, 3> kPaneNames{{
@@ -138,6 +139,7 @@ RecipeStep readStep(const Json& json, std::size_t number) {
     if (!kind) reader.refuse("unknown step " + inQuotes(name) + "; known steps are " + nameList(kStepNames));
     switch (*kind) {
         case Kind::Open: return RecipeStep::withFile(*kind, reader.fileOrNull("file"));
+        case Kind::Import:
         case Kind::Save:
         case Kind::SaveSelection: return RecipeStep::withFile(*kind, reader.text("file"));
         case Kind::Threshold: return RecipeStep::threshold(reader.integerWithin("value", 0, kMaxThreshold));
@@ -181,6 +183,7 @@ Json stepJson(const RecipeStep& step) {
     json["do"] = std::string(stepName(step.kind));
     switch (step.kind) {
         case Kind::Open:
+        case Kind::Import:
         case Kind::Save:
         case Kind::SaveSelection:
             json["file"] = step.file ? Json(*step.file) : Json(nullptr);
@@ -225,6 +228,8 @@ std::string stepLabel(const RecipeStep& step) {
         case Kind::RegionGrow: return "Region Grow";
         case Kind::Undo: return "Undo";
         case Kind::Redo: return "Redo";
+        case Kind::Import: return "Import photo";
+        case Kind::Detect: return "Detect features";
     }
     return {};
 }

@@ -13,11 +13,14 @@ namespace mien {
 struct RecipeStep {
     enum class Kind {
         Open, Recall, Save, SaveSelection, Reverse, Grayscale, LowPass, SkinHsv, SkinYCbCr, Sobel,
-        Threshold, Click, Edit, Bezier, Clear, RegionGrow, Undo, Redo
+        Threshold, Click, Edit, Bezier, Clear, RegionGrow, Undo, Redo,
+        // The commands of the added menus: Import photo, Detect features.
+        Import, Detect
     };
 
     Kind kind = Kind::Recall;
-    // open, save, save-selection; an open without a file is an open dialog that was cancelled.
+    // open, import, save, save-selection; an open without a file is an open dialog that was
+    // cancelled.
     std::optional<std::string> file;
     int value = 0;  // threshold
     // click: source (a box corner), selection (a landmark) or binarization (the seed)
@@ -57,6 +60,9 @@ struct RecipeStep {
         step.text = std::move(text);
         return step;
     }
+
+    // Open and Import photo bring a photo in; the steps after make the marks on it.
+    bool bringsInPhoto() const { return (kind == Kind::Open || kind == Kind::Import) && file.has_value(); }
 
     friend bool operator==(const RecipeStep&, const RecipeStep&) = default;
 };

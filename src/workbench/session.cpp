@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/failure.h"
+#include "workbench/feature_marking.h"
 
 namespace mien {
 
@@ -62,16 +63,19 @@ std::filesystem::path inFolder(const std::string& file, const std::filesystem::p
     return path.is_absolute() || folder.empty() ? path : folder / path;
 }
 
-bool opensAPhoto(const Recipe& recipe) {
-    return std::any_of(recipe.steps.begin(), recipe.steps.end(),
-                       [](const RecipeStep& step) { return step.kind == Kind::Open; });
+// The step that brings the place's photo in.
+RecipeStep photoStepOf(const ReplayPlace& place) {
+    const Kind kind = place.photoKind.value_or(Workbench::importsAsPhoto(*place.photo) ? Kind::Import : Kind::Open);
+    return RecipeStep::withFile(kind, *place.photo);
 }
 
 // The step with the names it gives taken from where the recipe runs.
 RecipeStep placed(RecipeStep step, const ReplayPlace& place) {
     if (!step.file) return step;
-    if (step.kind == Kind::Open)
-        step.file = place.photo ? *place.photo : inFolder(*step.file, place.recipeFolder).string();
+    if (step.bringsInPhoto() && place.photo)
+        step = photoStepOf(place);
+    else if (step.bringsInPhoto())
+        step.file = inFolder(*step.file, place.recipeFolder).string();
     else if (place.saveFolder)
         step.file = (*place.saveFolder / std::filesystem::path(*step.file).filename()).string();
     else
@@ -240,14 +244,36 @@ Notice Session::execute(const RecipeStep& step) {
         case Kind::RegionGrow: bench.regionGrow(); break;
         case Kind::Undo: undo(); break;
         case Kind::Redo: redo(); break;
+        case Kind::Import: return bench.importPhoto(*step.file);
+        case Kind::Detect: return detectFeatures();
     }
+    return std::nullopt;
+}
+
+void Session::clickTracked(const RecipeStep& click) {
+    const bool firstCorner = workbench_.state().workspace.BoxClickPhase == 1;
+    execute(click);
+    track(click, firstCorner);
+}
+
+// The box and landmarks of the face are marked by the clicks the user would make, and tracked
+// as those clicks.
+Notice Session::detectFeatures() {
+    if (!detector_) detector_ = std::make_shared<const FeatureDetector>();
+    const std::optional<FaceMarks> marks = detectedMarks(workbench_, *detector_);
+    if (!marks) return Problem::of(Problem::Code::NoFaceFound);
+    workbench_.restartBox();
+    clickTracked(RecipeStep::click(PaneId::Source, marks->firstCorner.X, marks->firstCorner.Y));
+    clickTracked(RecipeStep::click(PaneId::Source, marks->secondCorner.X, marks->secondCorner.Y));
+    for (const TPoint landmark : marks->landmarks)
+        clickTracked(RecipeStep::click(PaneId::Selection, landmark.X, landmark.Y));
     return std::nullopt;
 }
 
 // The marks a step leaves, once it went through. `firstCorner`: the box click phase before it.
 void Session::track(const RecipeStep& step, bool firstCorner) {
     const WorkbenchState& state = workbench_.state();
-    if (step.kind == Kind::Open) {
+    if (step.kind == Kind::Open || step.kind == Kind::Import) {
         marks_.photo = step.file.value_or(std::string());
         marks_.photoWidth = state.source.width;
         marks_.photoHeight = state.source.height;
@@ -366,25 +392,55 @@ void Session::redo() {
 std::string Session::undoLabel() const { return history_.canUndo() ? history_.undoLabel() : std::string(); }
 std::string Session::redoLabel() const { return history_.canRedo() ? history_.redoLabel() : std::string(); }
 
-void Session::performOrThrow(const RecipeStep& step, const std::string& where) {
+void Session::performOrThrow(const RecipeStep& step, Problem where) {
     try {
-        if (const Notice notice = perform(step)) throw Failure(*notice);
+        if (const Notice notice = perform(step)) throw ProblemFailure(*notice);
     } catch (const std::exception& failure) {
-        throw Failure(where + failure.what());
+        where.cause = {problemOf(failure)};
+        throw ProblemFailure(std::move(where));
     }
 }
 
 void Session::run(const Recipe& recipe, const ReplayPlace& place) {
     // A photo given for a recipe that opens none is opened first.
-    if (place.photo && !opensAPhoto(recipe))
-        performOrThrow(RecipeStep::withFile(Kind::Open, *place.photo), "Opening the photo: ");
+    if (place.photo && !bringsInPhoto(recipe))
+        performOrThrow(photoStepOf(place), Problem::of(Problem::Code::OpeningPhoto));
     for (std::size_t i = 0; i < recipe.steps.size(); ++i) {
         const RecipeStep step = placed(recipe.steps[i], place);
-        performOrThrow(step, "Step " + std::to_string(i + 1) + " (" + std::string(stepName(step.kind)) + "): ");
+        performOrThrow(step, {Problem::Code::RecipeStep, {std::to_string(i + 1), std::string(stepName(step.kind))}, {}});
     }
 }
 
+NoMarkedPhoto::NoMarkedPhoto() : ProblemFailure(Problem::of(Problem::Code::NoMarkedPhoto)) {}
+
+Recipe Session::recorded() const {
+    const auto last = std::find_if(recorded_.steps.rbegin(), recorded_.steps.rend(),
+                                   [](const RecipeStep& step) { return step.bringsInPhoto(); });
+    if (last == recorded_.steps.rend()) return recorded_;
+    return Recipe{{std::prev(last.base()), recorded_.steps.end()}};
+}
+
+std::optional<RecipeStep> Session::photoStep() const {
+    const Recipe steps = recorded();
+    if (steps.steps.empty() || !steps.steps.front().bringsInPhoto()) return std::nullopt;
+    return steps.steps.front();
+}
+
+bool Session::bringsInPhoto(const Recipe& recipe) {
+    return std::any_of(recipe.steps.begin(), recipe.steps.end(),
+                       [](const RecipeStep& step) { return step.kind == Kind::Open || step.kind == Kind::Import; });
+}
+
+std::vector<std::string> Session::filesSaved(const Recipe& recipe, const ReplayPlace& place) {
+    std::vector<std::string> files;
+    for (const RecipeStep& step : recipe.steps)
+        if ((step.kind == Kind::Save || step.kind == Kind::SaveSelection) && step.file)
+            files.push_back(*placed(step, place).file);
+    return files;
+}
+
 Marks Session::marks() const {
+    if (marks_.photo.empty()) throw NoMarkedPhoto();
     const WorkbenchState& state = workbench_.state();
     const Workspace& workspace = state.workspace;
     Marks marks;

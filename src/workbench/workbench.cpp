@@ -1,5 +1,6 @@
 #include "workbench/workbench.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "imaging/binarize.h"
@@ -15,6 +16,7 @@
 #include "raster/photo_io.h"
 #include "raster/picture_io.h"
 #include "raster/resample.h"
+#include "workbench/readouts.h"
 
 namespace mien {
 
@@ -73,6 +75,18 @@ Notice Workbench::openAs(const std::string& fileName, bool photo) {
     return putFrame(bitmapView(source.picture), true);
 }
 
+bool Workbench::importsAsPhoto(const std::string& fileName) { return isPhotoFileName(fileName); }
+
+Notice Workbench::openOrImport(const std::string& fileName) {
+    return importsAsPhoto(fileName) ? importPhoto(fileName) : open(fileName);
+}
+
+void Workbench::loadInto(PaneId id, const std::string& fileName) { loadAnyPicture(pane(id), fileName); }
+
+void Workbench::putPane(PaneId id, const ImagePane& picture) { pane(id) = picture; }
+
+Picture Workbench::takePicture(PaneId id) { return std::move(pane(id).picture); }
+
 Notice Workbench::openCancelled() { return putFrame(Bitmap(), false); }
 
 // The working frame of the opened picture goes to the selection and result panes. Open shows a
@@ -84,7 +98,7 @@ Notice Workbench::putFrame(const Bitmap& source, bool selectionShowsCopy) {
     ImagePane& selection = state_.selection;
     if (!frame) {
         if (selectionShowsCopy) selection.set(source.copy());
-        return std::string(msg::kInvalidedParameter);
+        return Problem::quoted(msg::kInvalidedParameter);
     }
     selection.width = kFrameWidth;
     selection.height = kFrameHeight;
@@ -165,13 +179,7 @@ void Workbench::threshold(int value) {
     editText(1) = std::to_string(value);
 }
 
-void Workbench::probe(int x, int y) {
-    const ProbeReading reading = probeColor(paneCanvas(state_.source).pixel(x, y));
-    state_.probe = ProbeReadout{std::to_string(reading.red), std::to_string(reading.green),
-                                std::to_string(reading.blue), formatGeneral(reading.y),
-                                formatGeneral(reading.cb), formatGeneral(reading.cr),
-                                std::to_string(x), std::to_string(y)};
-}
+void Workbench::probe(int x, int y) { state_.probe = probeReadout(paneCanvas(state_.source).pixel(x, y), x, y); }
 
 // ---- Mouse tools ----
 
@@ -185,6 +193,21 @@ void Workbench::click(PaneId pane, int x, int y, MouseButton /*every button acts
             break;
         case PaneId::Result: break;
     }
+}
+
+void Workbench::restartBox() { state_.workspace.BoxClickPhase = 1; }
+
+void Workbench::markBox(TPoint first, TPoint second) {
+    restartBox();
+    click(PaneId::Source, first.X, first.Y, MouseButton::Left);
+    click(PaneId::Source, second.X, second.Y, MouseButton::Left);
+}
+
+void Workbench::setSeed(int x, int y) { click(PaneId::Binarization, x, y, MouseButton::Left); }
+
+void Workbench::setFillBounds(int width, int height) {
+    state_.workspace.MaskWidth = width;
+    state_.workspace.MaskHeight = height;
 }
 
 // Converts Edit4, Edit5, Edit3, Edit2 in this order; corners (Edit2, Edit3), (Edit4, Edit5).
@@ -242,6 +265,23 @@ void Workbench::bezier() {
     canvas.pen().color = clWhite;
     const Workspace& workspace = state_.workspace;
     canvas.polyBezier(workspace.BezierPoints.data(), workspace.BezierCount);
+}
+
+int Workbench::bezierPointsWanted() const {
+    constexpr int kFirstCurve = 4;  // a start point and one curve's three
+    constexpr int kPerCurve = 3;
+    const int count = state_.workspace.BezierCount;
+    if (count < kFirstCurve) return kFirstCurve - count;
+    return (kPerCurve - (count - 1) % kPerCurve) % kPerCurve;
+}
+
+int Workbench::grownCellCount() const {
+    constexpr std::int32_t kGrown = 128;
+    const Grid& grid = state_.workspace.MaskGrid;
+    int cells = 0;
+    for (int x = 0; x < std::min(kGrowFrameWidth, grid.columns()); ++x)
+        for (int r = 0; r < std::min(kGrowFrameHeight, grid.rows()); ++r) cells += grid.at(x, r) == kGrown;
+    return cells;
 }
 
 // Reads the working frame, then the seed from Edit6 and Edit7; once the region is filled Edit6

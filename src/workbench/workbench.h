@@ -10,6 +10,7 @@
 #include "imaging/skin.h"
 #include "imaging/workspace.h"
 #include "raster/pane.h"
+#include "workbench/problem.h"
 
 namespace mien {
 
@@ -55,12 +56,13 @@ struct WorkbenchState {
     bool openedAsPhoto = false;         // that name came from Import photo: Recall reads a photo
 };
 
-// A plain message a command leaves for the user: the window shows it in the plain message
+// A plain message a command leaves for the user: the window words it in the plain message
 // dialog, mien-cli reports it as a failure. Nothing when the command had nothing to say.
-using Notice = std::optional<std::string>;
+using Notice = std::optional<Problem>;
 
-// Runs the main window's commands. A failure is thrown as mien::Failure (or a standard
-// exception) and leaves the state as far as the command got, as the window shows it.
+// Runs the main window's commands. A failure is thrown as mien::Failure (a ProblemFailure for the
+// workbench's own, or a standard exception) and leaves the state as far as the command got, as
+// the window shows it.
 class Workbench {
 public:
     // Keeps no working files: threshold writes no frame, region grow has nothing to read.
@@ -98,12 +100,38 @@ public:
     // Edit1 .. Edit7 as the user typed it.
     void setEdit(int number, const std::string& text);
     void bezier();
+    // How many more landmarks the Bezier outline needs before it draws: it draws 4, 7, 10, ...
+    // points, counted since start-up; 0 when it draws with the points stored now.
+    int bezierPointsWanted() const;
     void clearLandmarks();
     void regionGrow();
+    // The cells of the last grown region in the working frame (the value 128 of the result).
+    int grownCellCount() const;
 
     // Photo menu. importPhoto() reads a photograph (PNG, JPEG, TIFF, WebP, GIF or BMP, by its
     // content) into the source pane and goes on as open() does.
     Notice importPhoto(const std::string& fileName);
+    // Whether a file of this name is brought in by Import photo rather than Open: its extension
+    // is a photo format's (png, jpg, jpeg, tif, tiff, webp, gif), which Open does not read.
+    static bool importsAsPhoto(const std::string& fileName);
+    // open() or importPhoto(), as importsAsPhoto() chooses: how any picture file is brought in.
+    Notice openOrImport(const std::string& fileName);
+
+    // What the command line means by the clicks and typing of the window:
+    // the box between two corners, marked as two clicks on the source pane from a fresh start;
+    void markBox(TPoint first, TPoint second);
+    // the region-grow seed, as a click on the binarization pane;
+    void setSeed(int x, int y);
+    // the bounds of region grow's fill, as a binarization of a picture of that size leaves them;
+    void setFillBounds(int width, int height);
+    // any picture file (Open's kinds or a photo) loaded into a pane as it stands, sized to it;
+    void loadInto(PaneId pane, const std::string& fileName);
+    // a pane as another workbench holds it, put in place of this one's;
+    void putPane(PaneId pane, const ImagePane& picture);
+    // the picture of a pane handed out, leaving the pane empty, once the work is done.
+    Picture takePicture(PaneId pane);
+    // Starts the box marking afresh: the next click on the source pane is a first corner.
+    void restartBox();
     // The box marked on the source pane, cut from the picture as opened (read again, so nothing
     // drawn on the pane since is in it).
     Bitmap boxComponent() const;

@@ -8,8 +8,6 @@ namespace mien {
 
 namespace {
 
-constexpr const char* kOpenFirst = "Open or import a picture first";
-
 // The 240 x 320 frame that Open puts into the selection and result panes for the picture.
 Bitmap openedFrame(Picture& opened) {
     return *ResampleToFrame(bitmapView(opened), opened.width(), opened.height(), kFrameWidth, kFrameHeight);
@@ -18,13 +16,13 @@ Bitmap openedFrame(Picture& opened) {
 }  // namespace
 
 Bitmap Workbench::boxComponent() const {
-    if (state_.openFileName.empty()) throw Failure(kOpenFirst);
-    if (state_.workspace.BoxClickPhase == 0) throw Failure("Mark a box first: click its second corner on the source pane");
+    if (state_.openFileName.empty()) throw ProblemFailure(Problem::of(Problem::Code::OpenFirst));
+    if (state_.workspace.BoxClickPhase == 0) throw ProblemFailure(Problem::of(Problem::Code::BoxSecondCorner));
     Box box;
     try {
         box = boxFromEdits();
     } catch (const Failure&) {
-        throw Failure("Mark a box first: click two corners on the source pane");
+        throw ProblemFailure(Problem::of(Problem::Code::BoxTwoCorners));
     }
     Picture opened;
     readOpened(opened);
@@ -32,7 +30,7 @@ Bitmap Workbench::boxComponent() const {
 }
 
 Bitmap Workbench::regionComponent() const {
-    if (state_.openFileName.empty()) throw Failure(kOpenFirst);
+    if (state_.openFileName.empty()) throw ProblemFailure(Problem::of(Problem::Code::OpenFirst));
     const GrowResult region = readGrowResult(files_.growResult);
     Picture opened;
     readOpened(opened);

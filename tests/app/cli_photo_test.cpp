@@ -50,11 +50,21 @@ TEST(CliPhoto, PngResultsHoldTheBmpResultsPixels) {
         EXPECT_EQ(png[1], 'P');
         EXPECT_EQ(encodeBmp24(decodePhoto(png.data(), png.size())), test_support::readBytes(dir.file("out.bmp")));
     }
-    // In a batch the results are named after their inputs, with the extension .png.
-    ASSERT_EQ(runCli(dir, {"gray", dir.file("a.jpg"), "-o", dir.file("gray"), "--format=png"}).exitCode, 0);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("gray/a.png")));
-    ASSERT_EQ(runCli(dir, {"gray", dir.file("a.jpg"), "-o", dir.file("grey"), "--format=bmp"}).exitCode, 0);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("grey/a.jpg")));
+    // In a batch the results keep their inputs' base names and take the extension of what they
+    // hold: .png with --format png, .bmp otherwise, never the input's own.
+    for (const char* format : {"", "--format=bmp", "--format=png"}) {
+        SCOPED_TRACE(format);
+        const std::string folder = dir.file(std::string("out") + format);
+        std::vector<std::string> arguments{"gray", dir.file("a.jpg"), "-o", folder};
+        if (*format) arguments.push_back(format);
+        ASSERT_EQ(runCli(dir, arguments).exitCode, 0);
+        const std::string extension = std::string(format) == "--format=png" ? ".png" : ".bmp";
+        EXPECT_TRUE(std::filesystem::exists(folder + "/a" + extension));
+        EXPECT_FALSE(std::filesystem::exists(folder + "/a.jpg"));
+    }
+    // Inputs that differ only in their extension would share a result: refused.
+    testing::writeBytes(dir.file("a.bmp"), encodeBmp24(testing::photoPiece()));
+    EXPECT_EQ(runCli(dir, {"gray", dir.file("a.jpg"), dir.file("a.bmp"), "-o", dir.file("both")}).exitCode, 2);
 }
 
 TEST(CliPhoto, WrongUseOfFormatIsAUsageError) {

@@ -65,6 +65,12 @@ TEST(Marks, JsonHoldsSourceFrameBoxLandmarksSeedAndThreshold) {
     "right": 300,
     "bottom": 200
   },
+  "box_in_frame": {
+    "left": 37.5,
+    "top": 33.333333333333336,
+    "right": 112.5,
+    "bottom": 133.33333333333334
+  },
   "landmarks": [
     {
       "x": 0,

@@ -266,6 +266,10 @@ TEST_F(CompositionWindowTest, CanvasIsShownWithoutItsBottomLeftColour) {
 }
 
 TEST_F(CompositionWindowTest, SaveWritesABitmapUnderExactlyTheChosenName) {
+    // With no photo open the first save starts in the Pictures folder.
+    const fs::path pictures = root_ / "Pictures";
+    fs::create_directories(pictures);
+    qputenv("XDG_PICTURES_DIR", QByteArray::fromStdString(pictures.string()));
     runCreationHandlers();
     canvas().setPixel(1, 2, clRed);
     for (const char* name : {"face.jpg", "face"}) {
@@ -287,9 +291,11 @@ TEST_F(CompositionWindowTest, SaveWritesABitmapUnderExactlyTheChosenName) {
     saveDialog_.answer = (root_ / "missing" / "face.bmp").string();
     dispatch([this] { form2_->SaveEachImage1Click(); });
     EXPECT_EQ(errors_.messages, QStringList{QString::fromStdString("Cannot create file " + *saveDialog_.answer + ".")});
-    // Each run opened on the name confirmed last; the cancel kept it.
-    const std::vector<std::string> openedOn = {"", (root_ / "face.jpg").string(), (root_ / "face").string(),
-                                               (root_ / "face").string()};
+    qunsetenv("XDG_PICTURES_DIR");
+    // The first run started in the Pictures folder, each later one on the name confirmed last;
+    // the cancel kept it.
+    const std::vector<std::string> openedOn = {pictures.string() + "/", (root_ / "face.jpg").string(),
+                                               (root_ / "face").string(), (root_ / "face").string()};
     EXPECT_EQ(saveDialog_.openedOn, openedOn);
 }
 

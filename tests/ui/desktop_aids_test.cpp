@@ -386,6 +386,24 @@ TEST_F(PreferencesTest, TheDialogShowsAndReturnsTheChoice) {
     EXPECT_EQ(PreferencesDialog({}).chosen().language, kChinese);
 }
 
+// The dialog shows the language the windows speak now, whichever way it was chosen; the rest is
+// what was saved.
+TEST_F(PreferencesTest, TheDialogShowsTheLanguageInUse) {
+    savePreferences({kChinese, QStringLiteral("/srv/faces")});
+    for (const QString& inUse : {kEnglish, kChinese}) {
+        setLanguageInUse(inUse);
+        const Preferences shown = shownPreferences();
+        EXPECT_EQ(shown.language, inUse);
+        EXPECT_EQ(shown.dataRoot, QStringLiteral("/srv/faces"));
+        EXPECT_EQ(PreferencesDialog(shown).chosen().language, inUse);
+    }
+    {
+        const ScopedTranslation english(kEnglish);
+        EXPECT_EQ(languageInUse(), kEnglish);
+    }
+    setLanguageInUse(kChinese);
+}
+
 TEST_F(PreferencesTest, TheMenuComesAfterTheFiveOfTheForm) {
     TForm1 form;
     addPreferencesMenu(form);

@@ -1,6 +1,9 @@
 // The threshold histogram and the magnifier windows on their own: what a click announces, what
 // they show.
 #include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -29,6 +32,34 @@ void wheel(QWidget* widget, int delta) {
 void key(QWidget* widget, int code, const QString& text) {
     QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &event);
+}
+
+// One level holding most of the picture does not flatten the other bars: the plot's height is
+// the second-highest bin's count.
+TEST(ThresholdWindow, ThePlotIsCutAtTheSecondHighestBin) {
+    const auto histogram = [](std::initializer_list<std::pair<int, std::uint64_t>> bins) {
+        LuminanceHistogram counts{};
+        for (const auto& [level, count] : bins) counts[std::size_t(level)] = count;
+        return counts;
+    };
+    EXPECT_EQ(plotCeiling(histogram({{0, 100000}, {40, 30}, {200, 50}})), 50u);
+    EXPECT_EQ(plotCeiling(histogram({{0, 700}, {1, 700}, {9, 3}})), 700u);
+    EXPECT_EQ(plotCeiling(histogram({{17, 12}})), 12u);
+    EXPECT_EQ(plotCeiling(histogram({})), 0u);
+
+    // Drawn, the bar at level 200 reaches the top of the plot as the black level's does.
+    HistogramView view;
+    view.setHistogram(histogram({{0, 100000}, {40, 25}, {200, 50}}));
+    const QImage plot = view.grab().toImage();
+    const auto barTop = [&](int level) {
+        const int x = level * 2;
+        for (int y = 0; y < plot.height(); ++y)
+            if (plot.pixelColor(x, y) == QColor(60, 60, 140)) return y;
+        return plot.height();
+    };
+    EXPECT_EQ(barTop(200), barTop(0));
+    EXPECT_GT(barTop(40), barTop(200));
+    EXPECT_LT(barTop(40), plot.height() - 8);
 }
 
 TEST(ThresholdWindow, ClickOnTheHistogramChoosesTheLevelUnderIt) {

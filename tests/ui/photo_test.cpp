@@ -26,7 +26,10 @@ namespace fs = std::filesystem;
 class ScriptedPhotoDialogs : public PhotoDialogs {
 public:
     std::optional<std::string> openPhoto(QWidget*) override { return next(photoAnswers); }
-    std::optional<std::string> exportPicture(QWidget*) override { return next(exportAnswers); }
+    std::optional<std::string> exportPicture(QWidget*, const std::string& start) override {
+        exportStarts.push_back(start);
+        return next(exportAnswers);
+    }
     std::optional<int> choose(QWidget*, const QString&, const QStringList&) override { return next(choiceAnswers); }
     std::optional<std::string> componentName(QWidget*, const std::string& suggestion) override {
         suggestions.push_back(suggestion);
@@ -40,7 +43,7 @@ public:
     std::deque<std::optional<std::string>> photoAnswers, exportAnswers, nameAnswers;
     std::deque<std::optional<int>> choiceAnswers;
     std::deque<bool> replaceAnswers;
-    std::vector<std::string> suggestions, replaceQuestions;
+    std::vector<std::string> suggestions, replaceQuestions, exportStarts;
 
 private:
     template <class T>
@@ -363,6 +366,38 @@ TEST_F(MainPhotoTest, AnyPanesPictureExportsByExtension) {
     trigger1("ExportPicture1");
     expectNoErrors();
     EXPECT_TRUE(samePixels(loadPhoto(file("frame.png").string()), paneBitmap(PaneId::Result)));
+}
+
+// An imported photo is the current photo for everything after: the marks, the recipe and the
+// folder results are offered in.
+TEST_F(MainPhotoTest, ImportedPhotoIsThePhotoOfTheMarksTheRecipeAndTheExportFolder) {
+    const Bitmap piece = ::mien::testing::photoPiece();
+    fs::create_directories(file("shots"));
+    form1_->Image2MouseDown(3, 4);  // a landmark on no photo
+    const std::string photo = writePhoto("shots/portrait.jpg", encodePhoto(piece, PhotoFormat::Jpeg));
+    importPhoto(photo);
+    expectNoErrors();
+    markBox(2, 3, 20, 30);
+    form1_->Image2MouseDown(120, 160);
+    form1_->GrayScale1Click();
+
+    const Marks marks = form1_->session().marks();
+    EXPECT_EQ(marks.sourceFile, photo);
+    EXPECT_EQ(marks.sourceWidth, piece.width());
+    EXPECT_EQ(marks.sourceHeight, piece.height());
+    EXPECT_EQ(marks.box, (MarksBox{2, 3, 20, 30}));
+    EXPECT_EQ(marks.landmarks, (std::vector<TPoint>{{120, 160}}));
+    const std::vector<RecipeStep> steps = form1_->session().recorded().steps;
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps.front(), RecipeStep::withFile(RecipeStep::Kind::Import, photo));
+
+    dialogs_.choiceAnswers.push_back(0);
+    dialogs_.exportAnswers.push_back(file("source.png").string());
+    trigger1("ExportPicture1");
+    dialogs_.choiceAnswers.push_back(0);
+    dialogs_.exportAnswers.push_back(std::nullopt);
+    trigger1("ExportPicture1");
+    EXPECT_EQ(dialogs_.exportStarts, (std::vector<std::string>{file("shots").string() + "/", file("source.png").string()}));
 }
 
 }  // namespace

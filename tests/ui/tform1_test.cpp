@@ -208,8 +208,11 @@ TEST_F(MainWindowTest, EachDialogOpensOnTheNameLastConfirmedInIt) {
     for (const char* action : {"Save1", "N1", "Save1", "N1", "Save1"}) trigger(action);
     openAnswered(std::nullopt);
 
-    // Open, Save and Save selection range each keep their own name; a cancel keeps the name.
-    const std::vector<std::string> expected = {"", photo, "", "", mask, selection, mask, photo};
+    // Open, Save and Save selection range each keep their own name; a cancel keeps the name. The
+    // save dialogs start in the photo's folder until a name is confirmed in them; Open starts
+    // empty as it always did.
+    const std::string photoFolder = file("").parent_path().string() + "/";
+    const std::vector<std::string> expected = {"", photo, photoFolder, photoFolder, mask, selection, mask, photo};
     EXPECT_EQ(dialogs_.openedOn, expected);
     EXPECT_EQ(form_->openPictureFileName(), photo);
 }

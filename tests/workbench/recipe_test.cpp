@@ -38,6 +38,8 @@ Recipe everyKindOfStep() {
         RecipeStep::plain(Kind::RegionGrow),
         RecipeStep::plain(Kind::Undo),
         RecipeStep::plain(Kind::Redo),
+        RecipeStep::withFile(Kind::Import, "portrait.jpg"),
+        RecipeStep::plain(Kind::Detect),
     }};
 }
 
@@ -124,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{R"([{"do": "grayscale"}, {"do": "blur"}])",
                 "Step 2: unknown step \"blur\"; known steps are open, recall, save, save-selection, reverse, "
                 "grayscale, low-pass, skin-hsv, skin-ycbcr, sobel, threshold, click, edit, bezier, clear, "
-                "region-grow, undo, redo"},
+                "region-grow, undo, redo, import, detect"},
         Refusal{R"([{"file": "a.bmp"}])", "Step 1: \"do\" is missing"},
         Refusal{R"([{"do": 3}])", "Step 1: \"do\" must be a text"},
         Refusal{R"(["grayscale"])", "Step 1: a step must be an object such as {\"do\": \"grayscale\"}"},
@@ -134,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{R"([{"do": "threshold", "value": 256}])", "Step 1: \"value\" must be 0 to 255"},
         Refusal{R"([{"do": "threshold", "value": -1}])", "Step 1: \"value\" must be 0 to 255"},
         Refusal{R"([{"do": "open"}])", "Step 1: \"file\" is missing"},
+        Refusal{R"([{"do": "import", "file": null}])", "Step 1: \"file\" must be a text"},
         Refusal{R"([{"do": "save", "file": null}])", "Step 1: \"file\" must be a text"},
         Refusal{R"([{"do": "click", "pane": "result", "x": 1, "y": 2, "button": "left"}])",
                 "Step 1: \"pane\" must be one of source, selection, binarization, not \"result\""},

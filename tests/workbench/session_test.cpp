@@ -10,6 +10,8 @@
 #include "imaging/shared_parts.h"
 #include "raster/picture_io.h"
 #include "test_files.h"
+#include "photo_samples.h"
+#include "raster/photo_io.h"
 #include "test_pictures.h"
 #include "workbench/session.h"
 
@@ -270,6 +272,90 @@ TEST_F(SessionTest, MarksAreThePhotosClicksSinceItWasOpened) {
     session_.undo();
     EXPECT_EQ(session_.marks().seed, std::nullopt);
     EXPECT_EQ(session_.marks().threshold, 0);
+}
+
+// Import photo is a step like Open: the marks name the imported photo, its size, the box and the
+// landmarks made on it, and nothing of the photo before.
+TEST_F(SessionTest, MarksAfterAnImportAreTheImportedPhotosAsAfterAnOpen) {
+    const std::string jpeg = scratch_.file("portrait.jpg");
+    testing::writeBytes(jpeg, encodePhoto(patternBitmap(480, 640), PhotoFormat::Jpeg));
+    session_.perform(RecipeStep::withFile(Kind::Open, photo_));
+    session_.perform(RecipeStep::click(PaneId::Selection, 1, 1));
+    session_.perform(RecipeStep::click(PaneId::Source, 3, 4));
+    session_.perform(RecipeStep::click(PaneId::Source, 30, 40));
+    session_.perform(RecipeStep::withFile(Kind::Import, jpeg));
+    session_.perform(RecipeStep::click(PaneId::Source, 300, 200));
+    session_.perform(RecipeStep::click(PaneId::Source, 100, 250));
+    session_.perform(RecipeStep::click(PaneId::Selection, 120, 160));
+
+    const Marks marks = session_.marks();
+    EXPECT_EQ(marks.sourceFile, jpeg);
+    EXPECT_EQ(marks.sourceWidth, 480);
+    EXPECT_EQ(marks.sourceHeight, 640);
+    EXPECT_EQ(marks.box, (MarksBox{100, 200, 300, 250}));
+    EXPECT_EQ(marks.landmarks, (std::vector<TPoint>{{120, 160}}));
+    const std::string json = marksJson(marks);
+    EXPECT_NE(json.find("\"x\": 240.0"), std::string::npos) << json;  // 120 of 240 on a 480 wide photo
+    EXPECT_NE(json.find("\"box_in_frame\": {"), std::string::npos) << json;
+}
+
+// Marks of a frame that no photo gave are refused, never written as zeros.
+TEST_F(SessionTest, MarksWithoutAKnownPhotoAreRefused) {
+    EXPECT_THROW(session_.marks(), NoMarkedPhoto);
+    session_.perform(RecipeStep::withFile(Kind::Open, std::nullopt));
+    session_.perform(RecipeStep::click(PaneId::Selection, 5, 5));
+    EXPECT_THROW(session_.marks(), NoMarkedPhoto);
+    session_.perform(RecipeStep::withFile(Kind::Open, photo_));
+    EXPECT_EQ(session_.marks().sourceFile, photo_);
+    session_.undo();
+    EXPECT_THROW(session_.marks(), NoMarkedPhoto);
+}
+
+// The recipe holds the step that brought the current photo in and the steps since.
+TEST_F(SessionTest, TheRecipeStartsWithTheStepThatBroughtTheCurrentPhotoIn) {
+    const std::string png = scratch_.file("photo.png");
+    testing::writeBytes(png, encodePhoto(patternBitmap(96, 64), PhotoFormat::Png));
+    const std::vector<RecipeStep> earlier{RecipeStep::plain(Kind::Grayscale), RecipeStep::withFile(Kind::Open, photo_),
+                                          RecipeStep::threshold(90), RecipeStep::click(PaneId::Selection, 4, 5)};
+    const std::vector<RecipeStep> current{RecipeStep::withFile(Kind::Import, png), RecipeStep::plain(Kind::Sobel),
+                                          RecipeStep::withFile(Kind::Open, std::nullopt), RecipeStep::threshold(60)};
+    for (const RecipeStep& step : earlier) session_.perform(step);
+    EXPECT_EQ(session_.recorded().steps, std::vector<RecipeStep>(earlier.begin() + 1, earlier.end()));
+    for (const RecipeStep& step : current) session_.perform(step);
+    EXPECT_EQ(session_.recorded().steps, current);
+    EXPECT_EQ(session_.photoStep(), current.front());
+    for (std::size_t i = 0; i < current.size(); ++i) session_.undo();
+    EXPECT_EQ(session_.recorded().steps, std::vector<RecipeStep>(earlier.begin() + 1, earlier.end()));
+    // The recipe in its JSON form keeps the import.
+    EXPECT_EQ(parseRecipe(recipeJson(Recipe{current})).steps, current);
+}
+
+// A photo given to a recipe takes the place of its open or import step, read as Import reads it
+// when Open does not read its kind: the panes are those of importing it by hand.
+TEST_F(SessionTest, ARecipeRunsOnAPhotoOfEveryFormatImportReads) {
+    const Recipe recipe{{RecipeStep::withFile(Kind::Open, "photo.bmp"), RecipeStep::plain(Kind::Grayscale),
+                         RecipeStep::threshold(100)}};
+    for (const testing::PhotoFile& photo :
+         testing::portraitInEveryFormat({"p.jpg", "p.png", "p.tif", "p.webp", "p.gif"})) {
+        SCOPED_TRACE(photo.name);
+        const std::string file = scratch_.file(photo.name);
+        testing::writeBytes(file, photo.bytes);
+        Workbench replayed{scratch_.path()};
+        Session replay(replayed);
+        replay.run(recipe, ReplayPlace{file, std::nullopt, scratch_.path()});
+        EXPECT_EQ(replay.recorded().steps.front(), RecipeStep::withFile(Kind::Import, file));
+        Workbench byHand;
+        ASSERT_FALSE(byHand.importPhoto(file));
+        byHand.grayscale();
+        byHand.threshold(100);
+        EXPECT_TRUE(samePicture(replayed.state().binarization.picture, byHand.state().binarization.picture));
+        EXPECT_EQ(replay.marks().sourceFile, file);
+    }
+    // Told how the photo is brought in, the run brings it in so.
+    Workbench imported{scratch_.path()};
+    Session importing(imported);
+    importing.run(recipe, ReplayPlace{photo_, std::nullopt, scratch_.path(), Kind::Import});
+    EXPECT_EQ(importing.recorded().steps.front(), RecipeStep::withFile(Kind::Import, photo_));
 }
 
 }  // namespace
