@@ -159,7 +159,7 @@ TEST(CliDetect, LargeLibrariesAreLoadedOnlyWhenNeeded) {
     const std::string jpeg = sourceFile("tests/data/photos/man-goatee.jpg");
     // A TIFF is read by the image library only (JPEG and PNG have readers of their own).
     const std::string tiff = scratch.file("man-goatee.tif");
-    testing::writeBytes(tiff, encodePhoto(loadPhoto(jpeg), PhotoFormat::Tiff));
+    test_support::writeBytes(tiff, encodePhoto(loadPhoto(jpeg), PhotoFormat::Tiff));
     const struct {
         std::string arguments;
         bool qt, openCv;

@@ -16,14 +16,14 @@
 namespace mien {
 namespace {
 
-using testing::PhotoFile;
-using testing::ScratchDir;
+using test_support::PhotoFile;
+using test_support::ScratchDir;
 
 // The picture in every format, named by its format.
 std::vector<PhotoFile> pictureInEveryFormat() {
     std::vector<PhotoFile> files =
-        testing::portraitInEveryFormat({"photo.jpg", "photo.png", "photo.tif", "photo.webp", "photo.gif"});
-    files.insert(files.begin(), PhotoFile{"photo.bmp", encodeBmp24(testing::photoPiece())});
+        test_support::portraitInEveryFormat({"photo.jpg", "photo.png", "photo.tif", "photo.webp", "photo.gif"});
+    files.insert(files.begin(), PhotoFile{"photo.bmp", encodeBmp24(test_support::photoPiece())});
     return files;
 }
 
@@ -45,7 +45,7 @@ class CliEveryFormat : public ::testing::Test {
 protected:
     // A grown region of the picture's frame, for component-from-region.
     void SetUp() override {
-        testing::writeBytes(dir_.file("piece.bmp"), encodeBmp24(testing::photoPiece()));
+        test_support::writeBytes(dir_.file("piece.bmp"), encodeBmp24(test_support::photoPiece()));
         ASSERT_EQ(runCli(dir_, {"frame", dir_.file("piece.bmp"), dir_.file("frame.bmp")}).exitCode, 0);
         ASSERT_EQ(runCli(dir_, {"binarize", dir_.file("frame.bmp"), dir_.file("mask.bmp"), "--threshold", "250"}).exitCode, 0);
         const CliRun grown = runCli(dir_, {"region-grow", dir_.file("mask.bmp"), dir_.file("region.bmp"), "--seed", "120,160"});
@@ -57,7 +57,7 @@ protected:
         const CliRun run = runCli(dir_, filled(command.arguments, input, output, dir_.file("region.bmp")));
         EXPECT_EQ(run.exitCode, 0) << input << ": " << run.err;
         if (command.printsResult) return run.out;
-        const testing::Bytes bytes = testing::readBytes(output);
+        const test_support::Bytes bytes = test_support::readBytes(output);
         return std::string(bytes.begin(), bytes.end());
     }
 
@@ -84,9 +84,9 @@ TEST_F(CliEveryFormat, EveryCommandGivesForAPhotoWhatItGivesForTheBmpOfItsPixels
     for (const PhotoFile& photo : pictureInEveryFormat()) {
         SCOPED_TRACE(photo.name);
         const std::string input = dir_.file(photo.name);
-        testing::writeBytes(input, photo.bytes);
+        test_support::writeBytes(input, photo.bytes);
         const std::string same = dir_.file("same-pixels.bmp");
-        testing::writeBytes(same, encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
+        test_support::writeBytes(same, encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
         for (const Command& command : commands) {
             SCOPED_TRACE(command.arguments[0] + " " + command.arguments.back());
             EXPECT_EQ(resultOf(command, input, dir_.file("from-photo")), resultOf(command, same, dir_.file("from-bmp")));
@@ -99,7 +99,7 @@ TEST_F(CliEveryFormat, EveryCommandGivesForAPhotoWhatItGivesForTheBmpOfItsPixels
 TEST_F(CliEveryFormat, ThumbMakesTheBrowsersTileOfEachKind) {
     for (const PhotoFile& photo : pictureInEveryFormat()) {
         SCOPED_TRACE(photo.name);
-        testing::writeBytes(dir_.file(photo.name), photo.bytes);
+        test_support::writeBytes(dir_.file(photo.name), photo.bytes);
         const CliRun run = runCli(dir_, {"thumb", dir_.file(photo.name), dir_.file("tile.bmp"), "--tile", "60x80"});
         const std::string extension = std::filesystem::path(photo.name).extension().string();
         if (extension == ".bmp" || extension == ".jpg" || extension == ".gif") {
@@ -114,9 +114,9 @@ TEST_F(CliEveryFormat, ThumbMakesTheBrowsersTileOfEachKind) {
 // Region grow reads its frame as the working frame file it stands for, a 240 x 320 BMP byte for
 // byte; anything else is refused with the reason.
 TEST_F(CliEveryFormat, RegionGrowReadsOnlyAWorkingFrameFile) {
-    for (const PhotoFile& photo : testing::portraitInEveryFormat({"f.jpg", "f.png", "f.tif", "f.webp", "f.gif"})) {
+    for (const PhotoFile& photo : test_support::portraitInEveryFormat({"f.jpg", "f.png", "f.tif", "f.webp", "f.gif"})) {
         SCOPED_TRACE(photo.name);
-        testing::writeBytes(dir_.file(photo.name), photo.bytes);
+        test_support::writeBytes(dir_.file(photo.name), photo.bytes);
         const CliRun run = runCli(dir_, {"region-grow", dir_.file(photo.name), dir_.file("r.bmp"), "--seed", "1,2"});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_FALSE(run.err.empty());
@@ -128,8 +128,8 @@ TEST_F(CliEveryFormat, RegionGrowReadsOnlyAWorkingFrameFile) {
 TEST_F(CliEveryFormat, DetectFindsTheSameInEveryFormat) {
     std::vector<std::string> arguments{"detect", "--json"};
     for (const PhotoFile& photo : pictureInEveryFormat()) {
-        testing::writeBytes(dir_.file(photo.name), photo.bytes);
-        testing::writeBytes(dir_.file(std::string(photo.name) + ".bmp"), encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
+        test_support::writeBytes(dir_.file(photo.name), photo.bytes);
+        test_support::writeBytes(dir_.file(std::string(photo.name) + ".bmp"), encodeBmp24(decodePhoto(photo.bytes.data(), photo.bytes.size())));
         arguments.push_back(dir_.file(photo.name));
         arguments.push_back(dir_.file(std::string(photo.name) + ".bmp"));
     }

@@ -106,7 +106,7 @@ TEST_F(CliFilesTest, StandardOutputBeyondTheFileSizeLimitFailsWithASentence) {
     std::uint32_t state = 1;
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 200; ++x) noise.setPixel(x, y, rgb((state = state * 1103515245 + 12345) >> 24, x, y));
-    testing::writeBytes(large, encodeBmp24(noise));
+    test_support::writeBytes(large, encodeBmp24(noise));
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"gray", large, "-"}, {"gray", large, "-", "--format", "png"}}) {
         SCOPED_TRACE(arguments.back());
@@ -123,14 +123,14 @@ TEST_F(CliFilesTest, StandardOutputBeyondTheFileSizeLimitFailsWithASentence) {
 // A warning of the image library's own (libpng's about a damaged text chunk, which it skips) is
 // not printed as if it were the program's: the picture reads as it would without the chunk.
 TEST_F(CliFilesTest, TheImageLibrarysOwnWarningsAreNotPrinted) {
-    Bytes png = encodePhoto(testing::photoPiece(), PhotoFormat::Png);
+    Bytes png = encodePhoto(test_support::photoPiece(), PhotoFormat::Png);
     const std::size_t afterHeader = 8 + 25;  // the signature, then the 13-byte IHDR chunk
     const Bytes text{0, 0, 0, 13, 't', 'E', 'X', 't', 'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'e', 'l', 'l', 'o',
                      0, 0, 0, 1};  // a wrong checksum
     const Bytes clean = png;
     png.insert(png.begin() + afterHeader, text.begin(), text.end());
-    testing::writeBytes(scratch.file("clean.png"), clean);
-    testing::writeBytes(scratch.file("damaged.png"), png);
+    test_support::writeBytes(scratch.file("clean.png"), clean);
+    test_support::writeBytes(scratch.file("damaged.png"), png);
     ASSERT_EQ(runForBytes(scratch, {"frame", scratch.file("clean.png"), scratch.file("clean.bmp")}).exitCode, 0);
     const BinaryRun run = runForBytes(scratch, {"frame", scratch.file("damaged.png"), scratch.file("damaged.bmp")});
     EXPECT_EQ(run.exitCode, 0);

@@ -141,7 +141,7 @@ TEST_F(CliParallelTest, AnInterruptedBatchLeavesNoTemporaryAtEightWorkers) {
     fs::create_directories(scratch.file("many"));
     for (int i = 0; i < 160; ++i) {
         many.push_back(scratch.file("many/m" + std::to_string(i) + ".bmp"));
-        testing::writeBytes(many.back(), file);
+        test_support::writeBytes(many.back(), file);
     }
     int round = 0;
     for (const int signal : {SIGINT, SIGTERM})

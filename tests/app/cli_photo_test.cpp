@@ -63,7 +63,7 @@ TEST(CliPhoto, PngResultsHoldTheBmpResultsPixels) {
         EXPECT_FALSE(std::filesystem::exists(folder + "/a.jpg"));
     }
     // Inputs that differ only in their extension would share a result: refused.
-    testing::writeBytes(dir.file("a.bmp"), encodeBmp24(testing::photoPiece()));
+    test_support::writeBytes(dir.file("a.bmp"), encodeBmp24(test_support::photoPiece()));
     EXPECT_EQ(runCli(dir, {"gray", dir.file("a.jpg"), dir.file("a.bmp"), "-o", dir.file("both")}).exitCode, 2);
 }
 
@@ -137,9 +137,9 @@ TEST(CliPhoto, PhotoNotReadWhollyIsAFailureAndWritesNothing) {
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
     ScratchDir dir;
-    const Bytes jpeg = encodePhoto(testing::photoPiece(), PhotoFormat::Jpeg);
-    testing::writeBytes(dir.file("cut.jpg"), Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)));
-    testing::writeBytes(dir.file("huge.jpg"), jpegDeclaring(jpeg, 10000, 9000));
+    const Bytes jpeg = encodePhoto(test_support::photoPiece(), PhotoFormat::Jpeg);
+    test_support::writeBytes(dir.file("cut.jpg"), Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)));
+    test_support::writeBytes(dir.file("huge.jpg"), jpegDeclaring(jpeg, 10000, 9000));
     const Bytes previous{'o', 'l', 'd'};
     struct Case {
         const char* input;
@@ -150,13 +150,13 @@ TEST(CliPhoto, PhotoNotReadWhollyIsAFailureAndWritesNothing) {
         for (const Case& c : {Case{"cut.jpg", "is not a picture this program can read: the file ends early."},
                               Case{"huge.jpg", ""}}) {
             SCOPED_TRACE(std::string(command) + " " + c.input);
-            testing::writeBytes(dir.file("out.bmp"), previous);
+            test_support::writeBytes(dir.file("out.bmp"), previous);
             const std::string input = dir.file(c.input);
             const CliRun run = runCli(dir, {command, input, dir.file("out.bmp")}, limited);
             EXPECT_EQ(run.exitCode, 1);
             const std::string sentence = *c.sentence ? input + " " + c.sentence : "Not enough memory to open file " + input + ".";
             EXPECT_EQ(run.err, input + ": " + sentence + "\n");
-            EXPECT_EQ(testing::readBytes(dir.file("out.bmp")), previous);
+            EXPECT_EQ(test_support::readBytes(dir.file("out.bmp")), previous);
         }
 #endif
 }

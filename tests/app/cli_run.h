@@ -57,7 +57,7 @@ inline CliRun runCli(const test_support::ScratchDir& scratch, const std::vector<
 
 // The program started with its output streams in files of the scratch folder, `inChild` run in
 // the child process first (to give up root, to set a limit); the process is not waited for.
-inline pid_t startCli(const testing::ScratchDir& scratch, const std::vector<std::string>& arguments,
+inline pid_t startCli(const test_support::ScratchDir& scratch, const std::vector<std::string>& arguments,
                       const std::function<void()>& inChild = {}) {
     std::vector<std::string> argv{MIEN_CLI_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -82,7 +82,7 @@ inline pid_t startCli(const testing::ScratchDir& scratch, const std::vector<std:
 
 // Waits for a program startCli started and collects what it printed; the exit code is -1 when
 // a signal ended it.
-inline CliRun finishCli(const testing::ScratchDir& scratch, pid_t child) {
+inline CliRun finishCli(const test_support::ScratchDir& scratch, pid_t child) {
     int status = 0;
     ::waitpid(child, &status, 0);
     CliRun run;

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = RecipeStep::Kind;
 using nlohmann::json;
-using testing::ScratchDir;
+using test_support::ScratchDir;
 
 constexpr int kBoxLeft = 60, kBoxTop = 90, kBoxRight = 230, kBoxBottom = 300;
 
@@ -156,10 +156,10 @@ TEST_F(CrossRoads, EverySourceGivesEveryFeatureTheResultOfOpeningTheBmp) {
         SCOPED_TRACE(road.name);
         const std::string photo = dir_.file(road.file);
         const std::vector<std::uint8_t> bytes = road.encode(portrait_);
-        testing::writeBytes(photo, bytes);
+        test_support::writeBytes(photo, bytes);
         // The Open-BMP road over the same pixels as the photo decodes to.
         const std::string samePixels = dir_.file("same-pixels.bmp");
-        testing::writeBytes(samePixels, encodeBmp24(decodePhoto(bytes.data(), bytes.size())));
+        test_support::writeBytes(samePixels, encodeBmp24(decodePhoto(bytes.data(), bytes.size())));
         const FeatureResults expected = windowRoad(Kind::Open, samePixels);
         ASSERT_NE(expected.detected.find("\"box\":{"), std::string::npos) << "no face: " << expected.detected;
         const FeatureResults got = road.windowCommand ? windowRoad(*road.windowCommand, photo) : cliRoad(photo);

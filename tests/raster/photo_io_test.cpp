@@ -180,9 +180,9 @@ QImage qtImageOf(const Bitmap& bitmap) {
 // upsampling as the image library's, so the very same pixels.
 TEST(PhotoDecode, JpegPixelsAreTheImageLibrarys) {
     std::vector<std::pair<std::string, Bytes>> files;
-    files.emplace_back("baboon.jpg", testing::readBytes(testing::assetPath("baboon.jpg")));
+    files.emplace_back("baboon.jpg", test_support::readBytes(test_support::assetPath("baboon.jpg")));
     for (const auto& entry : std::filesystem::directory_iterator(MIEN_SOURCE_ROOT "/tests/data/photos"))
-        if (entry.path().extension() == ".jpg") files.emplace_back(entry.path().filename(), testing::readBytes(entry.path()));
+        if (entry.path().extension() == ".jpg") files.emplace_back(entry.path().filename(), test_support::readBytes(entry.path()));
     ASSERT_GE(files.size(), 5u);
     const QImage piece = qtImageOf(photoPiece());
     files.emplace_back("progressive", qtJpeg(piece, true));
@@ -352,9 +352,9 @@ TEST(PhotoDecode, RunningOutOfMemoryIsASentence) {
 #else
     ScratchDir dir;
     const Bitmap piece = photoPiece();
-    testing::writeBytes(dir.file("big.png"), pngDeclaring(10000, 9000));
-    testing::writeBytes(dir.file("big.jpg"), jpegDeclaring(encodePhoto(piece, PhotoFormat::Jpeg), 0xC0, 10000, 9000));
-    testing::writeBytes(dir.file("progressive.jpg"), jpegDeclaring(qtJpeg(qtImageOf(piece), true), 0xC2, 9000, 6000));
+    test_support::writeBytes(dir.file("big.png"), pngDeclaring(10000, 9000));
+    test_support::writeBytes(dir.file("big.jpg"), jpegDeclaring(encodePhoto(piece, PhotoFormat::Jpeg), 0xC0, 10000, 9000));
+    test_support::writeBytes(dir.file("progressive.jpg"), jpegDeclaring(qtJpeg(qtImageOf(piece), true), 0xC2, 9000, 6000));
     for (const char* name : {"big.png", "big.jpg", "progressive.jpg"}) {
         SCOPED_TRACE(name);
         const std::string file = dir.file(name);

@@ -21,7 +21,7 @@ namespace mien {
 namespace {
 
 using test_support::failureOf;
-using testing::Bytes;
+using test_support::Bytes;
 
 enum ColourType { kGrey = PNG_COLOR_TYPE_GRAY, kRgb = PNG_COLOR_TYPE_RGB, kPalette = PNG_COLOR_TYPE_PALETTE,
                   kGreyAlpha = PNG_COLOR_TYPE_GRAY_ALPHA, kRgba = PNG_COLOR_TYPE_RGB_ALPHA };

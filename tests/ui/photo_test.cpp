@@ -216,7 +216,7 @@ TEST_F(MainPhotoTest, ImportedPhotoFillsThePanesAsOpenWouldAndRecallReadsItAgain
 }
 
 TEST_F(MainPhotoTest, PictureNamedOnTheCommandLineComesInAsImportBringsIt) {
-    const Bitmap piece = ::mien::testing::photoPiece();
+    const Bitmap piece = ::mien::test_support::photoPiece();
     const std::string photo = writePhoto("portrait.png", encodePhoto(piece, PhotoFormat::Png));
     importPhotoFile(*form1_, photo);
     expectNoErrors();
@@ -371,7 +371,7 @@ TEST_F(MainPhotoTest, AnyPanesPictureExportsByExtension) {
 // An imported photo is the current photo for everything after: the marks, the recipe and the
 // folder results are offered in.
 TEST_F(MainPhotoTest, ImportedPhotoIsThePhotoOfTheMarksTheRecipeAndTheExportFolder) {
-    const Bitmap piece = ::mien::testing::photoPiece();
+    const Bitmap piece = ::mien::test_support::photoPiece();
     fs::create_directories(file("shots"));
     form1_->Image2MouseDown(3, 4);  // a landmark on no photo
     const std::string photo = writePhoto("shots/portrait.jpg", encodePhoto(piece, PhotoFormat::Jpeg));

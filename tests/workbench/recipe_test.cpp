@@ -97,10 +97,10 @@ TEST(Recipe, NestingIsRefusedBeyondSixtyFourLevelsWhateverTheKey) {
 }
 
 TEST(Recipe, AFileOverSixtyFourMebibytesIsRefusedAsTooLarge) {
-    const testing::ScratchDir scratch;
+    const test_support::ScratchDir scratch;
     const std::string file = scratch.file("huge.json");
     const std::string text = R"({"mien-recipe": 1, "steps": []})";
-    testing::writeBytes(file, testing::Bytes(text.begin(), text.end()));
+    test_support::writeBytes(file, test_support::Bytes(text.begin(), text.end()));
     ASSERT_EQ(::truncate(file.c_str(), off_t(64) << 20), 0);  // the reader ends the text at the first zero
     EXPECT_EQ(loadRecipe(file), Recipe{});
     ASSERT_EQ(::truncate(file.c_str(), (off_t(64) << 20) + 1), 0);

@@ -278,7 +278,7 @@ TEST_F(SessionTest, MarksAreThePhotosClicksSinceItWasOpened) {
 // landmarks made on it, and nothing of the photo before.
 TEST_F(SessionTest, MarksAfterAnImportAreTheImportedPhotosAsAfterAnOpen) {
     const std::string jpeg = scratch_.file("portrait.jpg");
-    testing::writeBytes(jpeg, encodePhoto(patternBitmap(480, 640), PhotoFormat::Jpeg));
+    test_support::writeBytes(jpeg, encodePhoto(patternBitmap(480, 640), PhotoFormat::Jpeg));
     session_.perform(RecipeStep::withFile(Kind::Open, photo_));
     session_.perform(RecipeStep::click(PaneId::Selection, 1, 1));
     session_.perform(RecipeStep::click(PaneId::Source, 3, 4));
@@ -314,7 +314,7 @@ TEST_F(SessionTest, MarksWithoutAKnownPhotoAreRefused) {
 // The recipe holds the step that brought the current photo in and the steps since.
 TEST_F(SessionTest, TheRecipeStartsWithTheStepThatBroughtTheCurrentPhotoIn) {
     const std::string png = scratch_.file("photo.png");
-    testing::writeBytes(png, encodePhoto(patternBitmap(96, 64), PhotoFormat::Png));
+    test_support::writeBytes(png, encodePhoto(patternBitmap(96, 64), PhotoFormat::Png));
     const std::vector<RecipeStep> earlier{RecipeStep::plain(Kind::Grayscale), RecipeStep::withFile(Kind::Open, photo_),
                                           RecipeStep::threshold(90), RecipeStep::click(PaneId::Selection, 4, 5)};
     const std::vector<RecipeStep> current{RecipeStep::withFile(Kind::Import, png), RecipeStep::plain(Kind::Sobel),
@@ -335,11 +335,11 @@ TEST_F(SessionTest, TheRecipeStartsWithTheStepThatBroughtTheCurrentPhotoIn) {
 TEST_F(SessionTest, ARecipeRunsOnAPhotoOfEveryFormatImportReads) {
     const Recipe recipe{{RecipeStep::withFile(Kind::Open, "photo.bmp"), RecipeStep::plain(Kind::Grayscale),
                          RecipeStep::threshold(100)}};
-    for (const testing::PhotoFile& photo :
-         testing::portraitInEveryFormat({"p.jpg", "p.png", "p.tif", "p.webp", "p.gif"})) {
+    for (const test_support::PhotoFile& photo :
+         test_support::portraitInEveryFormat({"p.jpg", "p.png", "p.tif", "p.webp", "p.gif"})) {
         SCOPED_TRACE(photo.name);
         const std::string file = scratch_.file(photo.name);
-        testing::writeBytes(file, photo.bytes);
+        test_support::writeBytes(file, photo.bytes);
         Workbench replayed{scratch_.path()};
         Session replay(replayed);
         replay.run(recipe, ReplayPlace{file, std::nullopt, scratch_.path()});
