@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using mien::Bitmap;
 
-using mien::testing::put16;
-using mien::testing::put32;
+using mien::test_support::put16;
+using mien::test_support::put32;
 
 void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
