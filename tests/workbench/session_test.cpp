@@ -216,7 +216,8 @@ TEST_F(SessionTest, AFailedCommandThatChangedNothingLeavesNoStep) {
     EXPECT_EQ(failureOf([&] { session_.perform(RecipeStep::plain(Kind::RegionGrow)); }),
               "'GOGO' is not a valid integer value");
     EXPECT_TRUE(observe(bench_) == grown);
-    EXPECT_EQ(session_.recorded().steps.size(), 6u);
+    // The recipe starts at the photo opened last: open, threshold, click, region grow.
+    EXPECT_EQ(session_.recorded().steps.size(), 4u);
     session_.undo();
     EXPECT_EQ(bench_.edit(6), "120") << "the undo took back the region grow that went through";
 }
