@@ -513,6 +513,10 @@ Continue anyway?</translation>
         <source>Opening the photo: %1</source>
         <translation>Opening the photo: %1</translation>
     </message>
+    <message>
+        <source>Feature detection is unavailable (it needs OpenCV&apos;s cascades, Debian package opencv-data): %1</source>
+        <translation>Feature detection is unavailable (it needs OpenCV&apos;s cascades, Debian package opencv-data): %1</translation>
+    </message>
 </context>
 <context>
     <name>RecipeMenu</name>

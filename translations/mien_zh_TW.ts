@@ -513,6 +513,10 @@ Continue anyway?</source>
         <source>Opening the photo: %1</source>
         <translation>開啟相片時：%1</translation>
     </message>
+    <message>
+        <source>Feature detection is unavailable (it needs OpenCV&apos;s cascades, Debian package opencv-data): %1</source>
+        <translation>無法偵測臉部特徵（需要 OpenCV 的 cascade 分類器檔，Debian 套件 opencv-data）：%1</translation>
+    </message>
 </context>
 <context>
     <name>RecipeMenu</name>

@@ -36,6 +36,10 @@ QString problemText(const Problem& problem) {
                 .arg(argument(problem, 0), argument(problem, 1), causeText(problem));
         case Code::OpeningPhoto:
             return translated(QT_TRANSLATE_NOOP("Problems", "Opening the photo: %1")).arg(causeText(problem));
+        case Code::NoDetection:
+            return translated(QT_TRANSLATE_NOOP("Problems", "Feature detection is unavailable (it needs OpenCV's "
+                                                            "cascades, Debian package opencv-data): %1"))
+                .arg(causeText(problem));
     }
     return {};
 }

@@ -26,6 +26,9 @@ std::string englishText(const Problem& problem) {
         case Code::RecipeStep:
             return "Step " + argument(problem, 0) + " (" + argument(problem, 1) + "): " + causeText(problem);
         case Code::OpeningPhoto: return "Opening the photo: " + causeText(problem);
+        case Code::NoDetection:
+            return "Feature detection is unavailable (it needs OpenCV's cascades, Debian package opencv-data): " +
+                   causeText(problem);
     }
     return {};
 }

@@ -22,6 +22,7 @@ struct Problem {
         NoMarkedPhoto,    // marks of a frame that no known photo gave
         RecipeStep,       // {step number, step name}: the cause stopped a recipe there
         OpeningPhoto,     // the photo a recipe runs on could not be brought in: the cause
+        NoDetection,      // the face detector could not be made (OpenCV's cascades missing): the cause
     };
 
     Code code = Code::Quoted;

@@ -256,10 +256,20 @@ void Session::clickTracked(const RecipeStep& click) {
     track(click, firstCorner);
 }
 
+// The face detector, made at the first detection; without OpenCV's cascades or its module it
+// cannot be, and the user is told what is missing.
+std::shared_ptr<const FeatureDetector> Session::madeDetector() const {
+    try {
+        return std::make_shared<const FeatureDetector>(cascadeFolder_);
+    } catch (const Failure& failure) {
+        throw ProblemFailure({Problem::Code::NoDetection, {}, {problemOf(failure)}});
+    }
+}
+
 // The box and landmarks of the face are marked by the clicks the user would make, and tracked
 // as those clicks.
 Notice Session::detectFeatures() {
-    if (!detector_) detector_ = std::make_shared<const FeatureDetector>();
+    if (!detector_) detector_ = madeDetector();
     const std::optional<FaceMarks> marks = detectedMarks(workbench_, *detector_);
     if (!marks) return Problem::of(Problem::Code::NoFaceFound);
     workbench_.restartBox();

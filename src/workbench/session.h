@@ -106,6 +106,8 @@ public:
     // Detect features finds faces with this detector; without one, the cascades are loaded at the
     // first detect step.
     void useDetector(std::shared_ptr<const FeatureDetector> detector) { detector_ = std::move(detector); }
+    // Where that first detect step loads the cascades from.
+    void useCascadeFolder(std::filesystem::path folder) { cascadeFolder_ = std::move(folder); }
     // The threshold of the last binarization that went through; 0 before any.
     int threshold() const { return marks_.threshold; }
     // The marks on the current photo; NoMarkedPhoto when the frame comes from no known photo.
@@ -124,6 +126,7 @@ private:
     void recordFailed(const std::string& label, SessionSnapshot before);
     void track(const RecipeStep& step, bool firstCorner);
     Notice detectFeatures();
+    std::shared_ptr<const FeatureDetector> madeDetector() const;
     void clickTracked(const RecipeStep& click);
     // Runs a step of a recipe; a failure or a notice is thrown as the cause of `where`.
     void performOrThrow(const RecipeStep& step, Problem where);
@@ -136,6 +139,7 @@ private:
     Recipe recorded_;
     MarkTracking marks_;
     std::shared_ptr<const FeatureDetector> detector_;
+    std::filesystem::path cascadeFolder_ = defaultCascadeFolder();
 };
 
 }  // namespace mien

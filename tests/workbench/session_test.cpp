@@ -236,6 +236,17 @@ TEST_F(SessionTest, AFailedCommandThatLeftPartOfItsWorkCanBeUndoneAndIsLeftOutOf
     EXPECT_TRUE(observe(bench_) == typed);
 }
 
+TEST_F(SessionTest, DetectionWithoutTheCascadesSaysWhatIsMissingAndChangesNothing) {
+    session_.perform(RecipeStep::withFile(Kind::Open, photo_));
+    const Observed opened = observe(bench_);
+    session_.useCascadeFolder("/nonexistent/cascades");
+    const std::string said = failureOf([&] { session_.perform(RecipeStep::plain(Kind::Detect)); });
+    EXPECT_EQ(said.rfind("Feature detection is unavailable (it needs OpenCV's cascades, Debian package opencv-data): ", 0),
+              0u) << said;
+    EXPECT_TRUE(observe(bench_) == opened);
+    EXPECT_EQ(session_.recorded().steps.size(), 1u);
+}
+
 TEST_F(SessionTest, ARecipeRunStopsAtTheFailingStepWithItsNumber) {
     const Recipe recipe{{RecipeStep::withFile(Kind::Open, "photo.bmp"), RecipeStep::plain(Kind::Grayscale),
                          RecipeStep::plain(Kind::RegionGrow), RecipeStep::plain(Kind::Sobel)}};
