@@ -118,7 +118,7 @@ TEST(CliPhoto, UnreadablePhotoIsReportedWithTheReadersReason) {
 }
 
 // The JPEG with its baseline frame header declaring another size.
-Bytes jpegDeclaring(Bytes jpeg, int width, int height) {
+[[maybe_unused]] Bytes jpegDeclaring(Bytes jpeg, int width, int height) {
     for (std::size_t at = 2; at + 8 < jpeg.size(); ++at)
         if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xC0) {
             jpeg[at + 5] = std::uint8_t(height >> 8);
