@@ -70,7 +70,7 @@ bool writesPictures(const CommandInfo& command) {
 }  // namespace
 
 std::vector<OptionReference> optionsOf(const CommandInfo& command) {
-    if (command.name == "replay") return {kOutput, kPhoto, kJobs, kShard, kHelp};
+    if (command.name == "replay") return {kOutput, kPhoto, kJobs, kShard, kInPlace, kHelp};
     std::vector<OptionReference> options;
     if (command.batch) options.insert(options.end(), {kOutput, kJobs, kShard});
     for (Option option : command.options) options.push_back(commandOption(option));

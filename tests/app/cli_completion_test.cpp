@@ -49,7 +49,7 @@ TEST(CliCompletion, OffersCommandsAndEachCommandsOwnOptions) {
         {"mien-cli probe in.bmp --t", ""},
         {"mien-cli probe in.bmp -", "--help"},
         {"mien-cli --help re", "reverse region-grow replay"},
-        {"mien-cli replay r.json -", "-o --photo -j --shard --help"},
+        {"mien-cli replay r.json -", "-o --photo -j --shard --in-place --help"},
         {"mien-cli detect a.jpg --", "--json --help"},
         {"mien-cli gray a.bmp --in", "--in-place"},
     };
